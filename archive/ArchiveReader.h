@@ -1,0 +1,114 @@
+// ArchiveReader: the one object through which an archive is read and restored. The caller fills in
+// paths, offset, options and callbacks; the reader owns the archive file, the header lists, the work
+// buffers, its CRC table and its cipher. Operations return 1 for success and 0 for failure; questions
+// for the user go out as events through notifyCallback. Single-threaded; not safe for concurrent use.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ArchiveFormat.h"
+#include "BlockDecoder.h"
+#include "Crc32.h"
+#include "KeystreamCipher.h"
+#include "KolFile.h"
+
+using ProgressCallback = int32_t (*)(uint32_t done, uint32_t total);
+using NotifyCallback = int32_t (*)(int32_t code, std::string text);
+
+enum : int32_t {
+    notifyEntryStart = 18,
+    notifyFileCrcError = 20,
+    notifyCatalogCrcError = 21,
+    notifyUnknownVersion = 22,
+    notifyOutputExists = 24,
+    notifyWriteFailed = 25,
+    notifyPasswordNeeded = 26,
+    notifyWrongPassword = 27,
+    notifyEntryPasswordMissing = 28,
+};
+
+// Answers to notifyOutputExists.
+enum : int32_t { answerOverwrite = 0, answerSkip = 1, answerStop = 2 };
+
+// Why the last failed operation failed, for callers that explain failures to a user. The system's
+// own results stay 1/0 and events; this only adds the cause.
+enum class ReaderFailure {
+    none,
+    openFailed,        // the archive file cannot be opened
+    notAnArchive,      // no "QZA" at archiveOffset (or a short head)
+    headerTruncated,   // the header runs past the end of the file
+    headerMalformed,   // sizes in the header do not fit together
+    headerRefused,     // an event (21, 22, 26, 27) was answered with stop, or could not be asked
+    unsafeName,        // an entry name could put a file outside the destination
+    dataDamaged,       // a block record is corrupt, unknown or truncated; a short read of the data
+    passwordMissing,   // an enciphered entry and no password (event 28)
+    writeFailed,       // an output file could not be created or written (event 25)
+    stopped,           // answer 2 to event 24
+    noBuffers,         // allocateBuffers was not called or failed
+};
+
+class ArchiveReader {
+public:
+    ArchiveReader();
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    int32_t allocateBuffers();
+    void releaseBuffers();
+    void setArchivePath(std::string path);
+    int32_t loadCatalog();
+    int32_t anyOutputExists();
+    int32_t extractAll();
+
+    // Options and state, set directly by the caller (flags hold 0 or 1).
+    int32_t buffersReady = 0;
+    int32_t verifyFileCrc = 1;
+    int32_t passwordGiven = 0;
+    int32_t decipherData = 0;
+    int32_t verifyCatalogCrc = 1;
+    int32_t headerPasswordGiven = 0;
+    int32_t formatVersion = 0;
+    std::string password;
+    std::string archivePath;
+    std::string destinationPath;
+    std::unique_ptr<KolFile> file;
+    int32_t headerLoaded = 0;
+    int32_t passwordError = 0;
+    int32_t crcError = 0;
+    int32_t entryCount = 0;
+    int32_t headerLength = 0;
+    int32_t archiveOffset = 0;
+    uint32_t totalSize = 0;
+    std::vector<std::string> names;
+    std::vector<ArchiveEntry> entries;
+
+    // Work buffers (see BlockFormat.h for their sizes).
+    std::unique_ptr<uint8_t[]> blockRecord;
+    std::unique_ptr<uint8_t[]> blockOutput;
+    std::unique_ptr<uint8_t[]> symbolBuffer;
+    std::unique_ptr<uint8_t[]> transformBuffer;
+    std::unique_ptr<uint32_t[]> successorVector;
+    std::unique_ptr<uint32_t[]> positionTable;
+    std::unique_ptr<SymbolModels> symbolModels;  // stage-1 tables, owned here rather than process-wide
+
+    ProgressCallback progressCallback = nullptr;
+    NotifyCallback notifyCallback = nullptr;
+    Crc32 crcTable;
+    uint32_t runningCrc = 0;
+    KeystreamCipher cipher;
+    int32_t blockPosition = 0;
+    int32_t blockRemaining = 0;
+    uint32_t progressTotal = 0;
+    uint32_t progressDone = 0;
+
+    // Additions of this implementation.
+    int32_t testOnly = 0;                 // extractAll decodes and checks every entry, writes nothing
+    ReaderFailure failure = ReaderFailure::none;
+    std::string failureDetail;            // e.g. the offending entry name (CP932)
+
+private:
+    // (internal operations and data pumps; see ArchiveReader.cpp / Extraction.cpp)
+};

@@ -1,0 +1,15 @@
+// CRC-32 (polynomial 0xEDB88320 reflected, initial and final value all ones), chainable:
+// update(b, update(a, 0)) == update(a ++ b, 0).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class Crc32 {
+public:
+    Crc32();
+    // previous: the value returned for the preceding bytes, or 0 to start.
+    uint32_t update(const uint8_t* data, size_t length, uint32_t previous) const;
+
+private:
+    uint32_t table_[256];
+};

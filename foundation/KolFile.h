@@ -1,0 +1,36 @@
+// KolFile: a small file object over a platform file handle, owned by one user and never copied.
+// Paths are CP932 byte strings; relative ones resolve against moduleFolder (see Paths.h).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform_fs.h"
+
+class KolFile {
+public:
+    // 0 read / open existing, 1 write / open existing, 2 read+write / open existing,
+    // 3 write / create afresh or truncate.
+    using OpenMode = int32_t;
+
+    KolFile() = default;
+    ~KolFile();
+    KolFile(const KolFile&) = delete;
+    KolFile& operator=(const KolFile&) = delete;
+
+    // 1 when open; 0 otherwise (reported through reportError with KOLERR_FILE, except for an unknown
+    // mode, which opens and reports nothing).
+    int32_t open(std::string path, OpenMode mode);
+    int32_t close();  // always 1; closing a closed file does nothing
+    uint32_t read(void* buffer, uint32_t count);         // bytes read, 0 on failure
+    uint32_t write(const void* buffer, uint32_t count);  // bytes written, 0 on failure
+    int32_t seek(int32_t position);                      // absolute; 1 on success, 0 on failure
+
+    platform::FileHandle handle() const { return handle_; }
+    const std::string& path() const { return path_; }
+    uint32_t fileSize() const { return fileSize_; }
+
+private:
+    std::string path_;
+    platform::FileHandle handle_ = platform::kInvalidHandle;
+    uint32_t fileSize_ = 0;
+};
