@@ -1,0 +1,45 @@
+// Path functions: the program's own folder, resolution against it, existence and folder creation.
+#include "Paths.h"
+
+#include "platform_fs.h"
+
+std::string moduleFolder;
+
+std::string folderOfPath(const std::string& executablePath) {
+    const int32_t k = findLastChar(executablePath, '\\');
+    return k < 0 ? executablePath : executablePath.substr(0, size_t(k));
+}
+
+std::string makeAbsolutePath(const std::string& path) {
+    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+        return path;
+    }
+    // A plain byte search is safe: the colon is never a Shift-JIS trail byte.
+    if (path.find(':') != std::string::npos) {
+        return path;
+    }
+    return moduleFolder + '\\' + path;
+}
+
+int32_t pathExists(const std::string& path) {
+    return platform::pathExists(makeAbsolutePath(path)) ? 1 : 0;
+}
+
+int32_t createDirectories(const std::string& path) {
+    const std::string absolute = makeAbsolutePath(path);
+    const uint32_t attributes = platform::fileAttributes(absolute);
+    if (attributes != platform::kNoAttributes) {
+        return (attributes & platform::kAttributeDirectory) ? 1 : 0;
+    }
+    if (platform::makeDirectory(absolute)) {
+        return 1;
+    }
+    // Parents are made on the way back up the recursion; the cut is taken on the path as given, so
+    // the recursion ends at the first level that exists (a bare drive counts as an existing folder).
+    const int32_t k = findLastChar(path, '\\');
+    if (k < 0) {
+        return 0;
+    }
+    createDirectories(path.substr(0, size_t(k)));
+    return platform::makeDirectory(absolute) ? 1 : 0;
+}

@@ -1,0 +1,434 @@
+// The file-system boundary on POSIX: CP932 paths become UTF-8 with '/' separators, a leading drive
+// ("Z:") stands for the root, FILETIME maps to the modification time with its 100 ns steps, and the
+// read-only attribute maps to the write permission bits.
+#include "platform_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+// 100 ns intervals between 1601-01-01 and 1970-01-01.
+constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;
+constexpr int64_t kFileTimeStepsPerSecond = 10000000;
+
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~IconvHandle() {
+        if (valid()) {
+            iconv_close(cd_);
+        }
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Converts the whole text; with replacement set, undecodable bytes become `replacement` one byte at a
+// time, otherwise the conversion fails on them.
+bool convert(const char* to, const char* from, const std::string& in, std::string* out, const char* replacement) {
+    IconvHandle cd(to, from);
+    if (!cd.valid()) {
+        return false;
+    }
+    out->clear();
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buffer[1024];
+    while (srcLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        size_t r = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
+        out->append(buffer, size_t(dst - buffer));
+        if (r != size_t(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            continue;
+        }
+        if (replacement == nullptr) {
+            return false;
+        }
+        out->append(replacement);
+        ++src;
+        --srcLeft;
+        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    if (iconv(cd.get(), nullptr, nullptr, &dst, &dstLeft) == size_t(-1)) {
+        return false;
+    }
+    out->append(buffer, size_t(dst - buffer));
+    return true;
+}
+
+bool strictUtf8FromCp932(const std::string& cp932, std::string* utf8) {
+    return convert("UTF-8", "CP932", cp932, utf8, nullptr);
+}
+
+bool hasDrivePrefix(const std::string& path) {
+    const unsigned char c = path.size() >= 2 ? static_cast<unsigned char>(path[0]) : 0;
+    return path.size() >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+// UTF-8 text with '\' turned into '/' and a leading drive into the root. In UTF-8 the byte 0x5C is
+// always the backslash itself, so the replacement is made after the conversion, never on CP932 bytes.
+std::string nativeFromUtf8SystemPath(std::string path) {
+    if (hasDrivePrefix(path)) {
+        path.erase(0, 2);
+        if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+            path.insert(0, 1, '/');
+        }
+    }
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// The native path for a file-system call, or false when the bytes are no CP932 text (or hold a 0,
+// which would silently shorten the path).
+bool nativePath(const std::string& systemPath, std::string* native) {
+    if (systemPath.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string utf8;
+    if (!strictUtf8FromCp932(systemPath, &utf8)) {
+        errno = EILSEQ;
+        return false;
+    }
+    *native = nativeFromUtf8SystemPath(std::move(utf8));
+    return true;
+}
+
+// CP932 for a native name or path, refused unless it converts back to the same UTF-8: the converter
+// maps some characters to look-alikes (U+00A5 to the backslash byte), which would change the path.
+bool cp932FromUtf8Exact(const std::string& utf8, std::string* cp932) {
+    std::string back;
+    return convert("CP932", "UTF-8", utf8, cp932, nullptr) && strictUtf8FromCp932(*cp932, &back) && back == utf8;
+}
+
+uint64_t fileTimeFromTimespec(const timespec& ts) {
+    const int64_t steps = int64_t(ts.tv_sec) * kFileTimeStepsPerSecond + ts.tv_nsec / 100 + kFileTimeUnixEpoch;
+    return steps < 0 ? 0 : uint64_t(steps);
+}
+
+mode_t currentUmask() {
+    // Read without changing it: setting and restoring the mask would race with other threads.
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+}  // namespace
+
+FileHandle openFile(const std::string& path, Access access, Disposition disposition) {
+    std::string native;
+    if (!nativePath(path, &native)) {
+        return kInvalidHandle;
+    }
+    int flags = O_CLOEXEC | O_NONBLOCK;  // no blocking open of a FIFO; cleared again below
+    switch (access) {
+    case Access::Read: flags |= O_RDONLY; break;
+    case Access::Write: flags |= O_WRONLY; break;
+    case Access::ReadWrite: flags |= O_RDWR; break;
+    }
+    if (disposition == Disposition::CreateAlways) {
+        flags |= O_CREAT | O_TRUNC;
+    }
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return kInvalidHandle;
+    }
+    // Only regular files: a folder or a device cannot be opened as a file on the other platform either.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return kInvalidHandle;
+    }
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return FileHandle(fd);
+}
+
+void closeFile(FileHandle handle) {
+    if (handle >= 0 && handle <= INT_MAX) {
+        ::close(int(handle));
+    }
+}
+
+uint32_t readFile(FileHandle handle, void* buffer, uint32_t count) {
+    if (handle < 0 || handle > INT_MAX) {
+        return 0;
+    }
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(int(handle), static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += uint32_t(n);
+    }
+    return done;
+}
+
+uint32_t writeFile(FileHandle handle, const void* buffer, uint32_t count) {
+    if (handle < 0 || handle > INT_MAX) {
+        return 0;
+    }
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(int(handle), static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += uint32_t(n);
+    }
+    return done;
+}
+
+bool seekFile(FileHandle handle, uint64_t position) {
+    if (handle < 0 || handle > INT_MAX || position > uint64_t(INT64_MAX)) {
+        return false;
+    }
+    return lseek(int(handle), off_t(position), SEEK_SET) != off_t(-1);
+}
+
+bool fileSize(FileHandle handle, uint64_t* size) {
+    struct stat st;
+    if (handle < 0 || handle > INT_MAX || fstat(int(handle), &st) != 0) {
+        return false;
+    }
+    *size = uint64_t(st.st_size);
+    return true;
+}
+
+bool setLastWriteTime(FileHandle handle, uint64_t fileTime) {
+    if (handle < 0 || handle > INT_MAX || fileTime > uint64_t(INT64_MAX)) {
+        return false;
+    }
+    // Floor division, so that times before 1970 keep a nanosecond part in 0..999999999.
+    const int64_t sinceEpoch = int64_t(fileTime) - kFileTimeUnixEpoch;
+    int64_t seconds = sinceEpoch / kFileTimeStepsPerSecond;
+    int64_t steps = sinceEpoch % kFileTimeStepsPerSecond;
+    if (steps < 0) {
+        steps += kFileTimeStepsPerSecond;
+        --seconds;
+    }
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(seconds);
+    times[1].tv_nsec = long(steps * 100);
+    return futimens(int(handle), times) == 0;
+}
+
+bool statPath(const std::string& path, FileInfo* info) {
+    std::string native;
+    struct stat st;
+    if (!nativePath(path, &native) || ::stat(native.c_str(), &st) != 0) {
+        return false;
+    }
+    info->isDirectory = S_ISDIR(st.st_mode);
+    info->size = info->isDirectory ? 0 : uint64_t(st.st_size);
+    info->lastWriteTime = fileTimeFromTimespec(st.st_mtim);
+    info->attributes = info->isDirectory ? kAttributeDirectory : kAttributeArchive;
+    if ((st.st_mode & S_IWUSR) == 0) {
+        info->attributes |= kAttributeReadOnly;
+    }
+    return true;
+}
+
+uint32_t fileAttributes(const std::string& path) {
+    FileInfo info;
+    return statPath(path, &info) ? info.attributes : kNoAttributes;
+}
+
+bool setFileAttributes(const std::string& path, uint32_t attributes) {
+    std::string native;
+    struct stat st;
+    if (!nativePath(path, &native) || ::stat(native.c_str(), &st) != 0) {
+        return false;
+    }
+    // A read-only folder still takes new members on Windows; clearing its write bits would not.
+    if (S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & kAttributeReadOnly) {
+        mode &= mode_t(~mode_t(0222));
+    } else if ((mode & S_IWUSR) == 0) {
+        mode |= mode_t(S_IWUSR | (0022 & ~currentUmask()));
+    }
+    return mode == (st.st_mode & 07777) || chmod(native.c_str(), mode) == 0;
+}
+
+bool pathExists(const std::string& path) {
+    std::string native;
+    struct stat st;
+    return nativePath(path, &native) && ::stat(native.c_str(), &st) == 0;
+}
+
+bool makeDirectory(const std::string& path) {
+    std::string native;
+    return nativePath(path, &native) && mkdir(native.c_str(), 0777) == 0;
+}
+
+bool listDirectory(const std::string& path, std::vector<std::string>* names, std::string* unconvertible) {
+    std::string native;
+    if (!nativePath(path, &native)) {
+        return false;
+    }
+    DIR* dir = opendir(native.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    std::vector<std::string> found;
+    bool ok = true;
+    errno = 0;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::string cp932;
+        // A backslash is an ordinary name byte here but a separator in the system's paths.
+        if (name.find('\\') != std::string::npos || !cp932FromUtf8Exact(name, &cp932)) {
+            if (unconvertible != nullptr) {
+                *unconvertible = name;
+            }
+            ok = false;
+            break;
+        }
+        found.push_back(std::move(cp932));
+        errno = 0;
+    }
+    if (ok && errno != 0) {
+        ok = false;
+    }
+    closedir(dir);
+    if (!ok) {
+        return false;
+    }
+    std::sort(found.begin(), found.end());
+    *names = std::move(found);
+    return true;
+}
+
+bool removeFile(const std::string& path) {
+    std::string native;
+    return nativePath(path, &native) && unlink(native.c_str()) == 0;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    std::string nativeFrom;
+    std::string nativeTo;
+    return nativePath(from, &nativeFrom) && nativePath(to, &nativeTo) &&
+           rename(nativeFrom.c_str(), nativeTo.c_str()) == 0;
+}
+
+bool executablePath(std::string* path) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || size_t(n) >= buffer.size()) {
+        return false;
+    }
+    return systemPathFromNative(std::string(buffer.data(), size_t(n)), path);
+}
+
+bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
+    return cp932FromUtf8Exact(utf8, cp932);
+}
+
+std::string utf8FromCp932(const std::string& cp932) {
+    std::string utf8;
+    if (!convert("UTF-8", "CP932", cp932, &utf8, "\xEF\xBF\xBD")) {
+        utf8.clear();
+    }
+    return utf8;
+}
+
+bool systemPathFromNative(const std::string& nativePathText, std::string* systemPath) {
+    if (nativePathText.empty() || nativePathText.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::string full = nativePathText;
+    if (full[0] != '/') {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+            return false;
+        }
+        full = std::string(cwd.data()) + "/" + full;
+    }
+    // Lexical clean-up as the other platform's full-path call does: no ".", "..", or doubled separators.
+    std::vector<std::string> levels;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) {
+            end = full.size();
+        }
+        std::string level = full.substr(start, end - start);
+        if (level == "..") {
+            if (!levels.empty()) {
+                levels.pop_back();
+            }
+        } else if (!level.empty() && level != ".") {
+            if (level.find('\\') != std::string::npos) {
+                return false;
+            }
+            levels.push_back(std::move(level));
+        }
+        start = end + 1;
+    }
+    std::string utf8 = "Z:";
+    for (const std::string& level : levels) {
+        utf8 += '\\';
+        utf8 += level;
+    }
+    if (levels.empty()) {
+        utf8 += '\\';
+    }
+    return cp932FromUtf8Exact(utf8, systemPath);
+}
+
+std::string nativePathFromSystem(const std::string& systemPath) {
+    return nativeFromUtf8SystemPath(utf8FromCp932(systemPath));
+}
+
+}  // namespace platform
