@@ -1,0 +1,61 @@
+// Fuzz target: a whole extraction of an archive into a fresh folder. Byte 0 chooses the format-level
+// options (password given, overwrite answer, test-only); the rest is the archive. Whatever it holds,
+// nothing may appear outside the destination folder.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ArchiveReader.h"
+#include "FuzzScratch.h"
+#include "Paths.h"
+#include "platform_fs.h"
+
+namespace {
+
+int32_t answerOutputExists = 0;
+int32_t answerEvent(int32_t code, std::string) { return code == notifyOutputExists ? answerOutputExists : 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t options = data[0];
+    const std::string& scratch = fuzz::scratchFolder();
+    const std::string archive = fuzz::writeScratchFile("extract.qza", data + 1, size - 1);
+    const std::string destNative = scratch + "/dest";
+    fuzz::removeTree(destNative);
+    std::string dest;
+    if (!platform::systemPathFromNative(destNative, &dest)) std::abort();
+    // Relative names resolve against moduleFolder: point it at a folder the check below watches.
+    if (!platform::systemPathFromNative(scratch + "/module", &moduleFolder)) std::abort();
+
+    {
+        ArchiveReader reader;
+        if (reader.allocateBuffers() != 1) std::abort();
+        reader.setArchivePath(archive);
+        reader.destinationPath = dest;
+        reader.passwordGiven = options & 1;
+        reader.headerPasswordGiven = (options >> 1) & 1;
+        reader.testOnly = (options >> 2) & 1;
+        answerOutputExists = (options >> 3) & 3;
+        reader.notifyCallback = (options & 32) != 0 ? nullptr : answerEvent;
+        reader.anyOutputExists();
+        reader.extractAll();
+        reader.releaseBuffers();
+    }
+
+    std::string members;
+    size_t count = 0;
+    if (!fuzz::folderMembers(scratch, &members, &count)) std::abort();
+    for (size_t start = 0; start < members.size();) {
+        size_t end = members.find('\n', start);
+        std::string name = members.substr(start, end - start);
+        if (name != "extract.qza" && name != "dest" && name != "header.qza") {
+            std::fprintf(stderr, "extraction wrote outside its destination: %s\n", name.c_str());
+            std::abort();
+        }
+        start = end + 1;
+    }
+    fuzz::removeTree(destNative);
+    return 0;
+}

@@ -1,0 +1,40 @@
+// Fuzz target: the header load. Byte 0 chooses the reader's options and the callback's answers; the
+// rest is the archive. A load must fail cleanly or leave lists that agree with each other.
+#include <cstdint>
+#include <cstdlib>
+
+#include "ArchiveReader.h"
+#include "FuzzScratch.h"
+
+namespace {
+
+int32_t answer = 0;
+int32_t answerAll(int32_t, std::string) { return answer; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t options = data[0];
+    const std::string path = fuzz::writeScratchFile("header.qza", data + 1, size - 1);
+
+    ArchiveReader reader;
+    reader.setArchivePath(path);
+    reader.verifyCatalogCrc = options & 1;
+    reader.headerPasswordGiven = (options >> 1) & 1;
+    answer = (options >> 2) & 1;
+    reader.notifyCallback = (options & 8) != 0 ? nullptr : answerAll;
+    if ((options & 16) != 0) reader.password = "fuzz";
+    if (reader.loadCatalog() == 1) {
+        uint32_t total = 0;
+        for (const ArchiveEntry& e : reader.entries) total += e.size;
+        if (reader.names.size() != reader.entries.size() ||
+            reader.entries.size() != static_cast<size_t>(reader.entryCount) || total != reader.totalSize) {
+            std::abort();
+        }
+        for (const std::string& name : reader.names) {
+            if (name.size() > 255) std::abort();
+        }
+    }
+    return 0;
+}
