@@ -45,3 +45,30 @@ struct BlockResult {
 // A stored record with L = 0 restores nothing and is not an error (length 0, error none); callers
 // that still expect bytes must treat it as a damaged stream themselves.
 BlockResult readBlock(const BlockBuffers& buffers, DataStream& stream);
+
+// The head of a compressed record ("QZF1" or "QZF2"), as read and checked by parseBlockHead.
+struct BlockHead {
+    uint32_t tag = 0;
+    uint32_t length = 0;         // L, bytes restored
+    uint32_t transformLength = 0;  // N, bytes of stages 1 and 2
+    uint32_t primaryIndex = 0;   // I
+    uint32_t symbolBytes = 0;    // S1
+    uint32_t matchBytes = 0;     // S2
+    uint32_t params = 0;         // P ("QZF1": the fixed word)
+    uint32_t headBytes = 0;      // 24 or 28
+};
+
+// Reads the head at record[0..available) and checks it against the buffer limits. Returns
+// unsupported for a tag other than "QZF1"/"QZF2", truncated when available is shorter than the head
+// (or than the whole record, when wholeRecord is set), tooLarge for L, N or the record beyond the
+// buffers, corrupt for I >= N with N > 0.
+BlockError parseBlockHead(const uint8_t* record, uint32_t available, bool wholeRecord, BlockHead& head);
+
+// Decodes the compressed record of recordLength bytes already held in buffers.record: stages 1 and 2
+// into buffers.transform, then stage 3 into buffers.output. Same results as readBlock.
+BlockResult decodeBlock(const BlockBuffers& buffers, uint32_t recordLength);
+// The two halves of decodeBlock for a checked head. decodeTransform uses only record, symbols,
+// transform, successor and models, so independent blocks may run it apart; expandBlock uses record
+// (the match stream), transform, output and positionTable, and must run in stream order.
+BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head);
+BlockError expandBlock(const BlockBuffers& buffers, const BlockHead& head);

@@ -1,0 +1,120 @@
+// Block framing: reads a record through the data stream, checks its head against the buffer limits
+// before any buffer is touched, and runs the three stages of a compressed block.
+#include "BlockDecoder.h"
+
+#include "InverseTransform.h"
+#include "LittleEndian.h"
+#include "MatchExpander.h"
+#include "SymbolDecoder.h"
+
+namespace {
+
+bool readExactly(DataStream& stream, uint8_t* buffer, uint32_t count) {
+    return count == 0 || stream.read(buffer, count) == count;
+}
+
+BlockResult failure(BlockError error) {
+    BlockResult result;
+    result.error = error;
+    return result;
+}
+
+uint32_t headBytesOf(uint32_t tag) {
+    if (tag == qzf::kTagFixedModel) return qzf::kFixedModelHeadBytes;
+    if (tag == qzf::kTagParamModel) return qzf::kParamModelHeadBytes;
+    return 0;
+}
+
+ByteSource streamSource(const BlockBuffers& buffers, uint32_t offset, uint32_t size) {
+    return ByteSource(buffers.record + offset, size, buffers.record + qzf::kRecordBufferBytes);
+}
+
+}  // namespace
+
+BlockError parseBlockHead(const uint8_t* record, uint32_t available, bool wholeRecord, BlockHead& head) {
+    if (available < qzf::kFrameBytes) return BlockError::truncated;
+    head = BlockHead();
+    head.tag = loadLE32(record);
+    head.length = loadLE32(record + 4);
+    head.headBytes = headBytesOf(head.tag);
+    if (head.headBytes == 0) return BlockError::unsupported;
+    if (head.length > qzf::kOutputBufferBytes) return BlockError::tooLarge;
+    if (available < head.headBytes) return BlockError::truncated;
+    head.transformLength = loadLE32(record + 8);
+    head.primaryIndex = loadLE32(record + 12);
+    head.symbolBytes = loadLE32(record + 16);
+    head.matchBytes = loadLE32(record + 20);
+    head.params = head.tag == qzf::kTagFixedModel ? qzf::kFixedModelParams : loadLE32(record + 24);
+    if (head.transformLength > qzf::kMaxTransformBytes) return BlockError::tooLarge;
+    if (head.transformLength > 0 && head.primaryIndex >= head.transformLength) return BlockError::corrupt;
+    const uint64_t recordBytes = uint64_t(head.headBytes) + head.symbolBytes + head.matchBytes;
+    if (recordBytes > qzf::kRecordBufferBytes) return BlockError::tooLarge;
+    if (wholeRecord && recordBytes > available) return BlockError::truncated;
+    return BlockError::none;
+}
+
+BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head) {
+    const ByteSource symbolStream = streamSource(buffers, head.headBytes, head.symbolBytes);
+    const BlockError error = decodeSymbols(buffers.symbols, symbolStream, head.transformLength,
+                                           head.params, *buffers.models);
+    if (error != BlockError::none) return error;
+    return inverseTransform(buffers.transform, buffers.symbols, buffers.successor,
+                            head.transformLength, head.primaryIndex);
+}
+
+BlockError expandBlock(const BlockBuffers& buffers, const BlockHead& head) {
+    const ByteSource matchStream =
+        streamSource(buffers, head.headBytes + head.symbolBytes, head.matchBytes);
+    return expandMatches(buffers.output, buffers.transform, head.transformLength, matchStream,
+                         head.length, buffers.positionTable);
+}
+
+namespace {
+
+BlockResult decodeChecked(const BlockBuffers& buffers, const BlockHead& head) {
+    BlockError error = decodeTransform(buffers, head);
+    if (error == BlockError::none) error = expandBlock(buffers, head);
+    if (error != BlockError::none) return failure(error);
+    BlockResult result;
+    result.length = head.length;
+    return result;
+}
+
+}  // namespace
+
+BlockResult decodeBlock(const BlockBuffers& buffers, uint32_t recordLength) {
+    BlockHead head;
+    const BlockError error = parseBlockHead(buffers.record, recordLength, true, head);
+    if (error != BlockError::none) return failure(error);
+    return decodeChecked(buffers, head);
+}
+
+BlockResult readBlock(const BlockBuffers& buffers, DataStream& stream) {
+    uint8_t* record = buffers.record;
+    if (!readExactly(stream, record, qzf::kFrameBytes)) return failure(BlockError::truncated);
+    const uint32_t tag = loadLE32(record);
+    const uint32_t length = loadLE32(record + 4);
+
+    if (tag == qzf::kTagStored) {
+        if (length > qzf::kOutputBufferBytes) return failure(BlockError::tooLarge);
+        if (!readExactly(stream, buffers.output, length)) return failure(BlockError::truncated);
+        BlockResult result;
+        result.length = length;
+        return result;
+    }
+
+    const uint32_t headBytes = headBytesOf(tag);
+    if (headBytes == 0) return failure(BlockError::unsupported);
+    if (length > qzf::kOutputBufferBytes) return failure(BlockError::tooLarge);
+    if (!readExactly(stream, record + qzf::kFrameBytes, headBytes - qzf::kFrameBytes)) {
+        return failure(BlockError::truncated);
+    }
+    BlockHead head;
+    const BlockError error = parseBlockHead(record, headBytes, false, head);
+    if (error != BlockError::none) return failure(error);
+    // parseBlockHead bounded headBytes + S1 + S2 by the record buffer, so this sum fits.
+    if (!readExactly(stream, record + headBytes, head.symbolBytes + head.matchBytes)) {
+        return failure(BlockError::truncated);
+    }
+    return decodeChecked(buffers, head);
+}

@@ -1,0 +1,108 @@
+// Stage-1 decoding loop, specialised at compile time on how the symbol and run models mix so that
+// the per-symbol path holds no dispatch.
+#include "SymbolDecoder.h"
+
+#include <cstring>
+
+namespace {
+
+enum class SymbolMix { order0, averaged, mixed };
+
+template <SymbolMix symbolMix, bool runMixed>
+BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n,
+                      const SymbolParams& params, SymbolModels& models) {
+    RangeDecoder decoder(source);
+    decoder.start();
+
+    uint8_t list[256];
+    for (uint32_t i = 0; i < 256; ++i) list[i] = uint8_t(i);
+
+    const bool moveToFront = params.moveToFront;
+    const bool runs = params.runs;
+    const uint32_t rankBias = runs ? 1 : 0;  // with runs on, symbol s stands for rank s + 1
+    const uint32_t symbolShiftA = params.symbolShiftA;
+    const uint32_t symbolShiftB = params.symbolShiftB;
+    const uint32_t runShiftA = params.runShiftA;
+    const uint32_t runShiftB = params.runShiftB;
+    const uint32_t symbolWeight = params.symbolMixing;
+    const uint32_t runWeight = params.runMixing;
+    const size_t negativeRunLimit = size_t(source.size()) + kNegativeRunSlack;
+
+    uint32_t context = 0;
+    uint32_t position = 0;
+    while (position < n) {
+        uint32_t symbol;
+        if constexpr (symbolMix == SymbolMix::order0) {
+            symbol = decoder.decodeTree(models.symbol0, 8, symbolShiftA);
+        } else if constexpr (symbolMix == SymbolMix::averaged) {
+            symbol = decoder.decodeTreeAveraged(models.symbol0, models.symbol1[context], 8,
+                                                symbolShiftA, symbolShiftB);
+        } else {
+            symbol = decoder.decodeTreeMixed(models.symbol0, models.symbol1[context], 8, symbolShiftA,
+                                             symbolShiftB, symbolWeight);
+        }
+
+        uint32_t run = 0;
+        if (runs) {
+            if constexpr (runMixed) {
+                run = decoder.decodeGammaMixed(models.run0, models.run1[context], rc::kGammaLimit,
+                                               runShiftA, runShiftB, runWeight);
+            } else {
+                run = decoder.decodeGamma(models.run0, rc::kGammaLimit, runShiftA);
+            }
+        }
+
+        uint8_t value;
+        if (moveToFront) {
+            const uint32_t rank = (symbol + rankBias) & 255;
+            value = list[rank];
+            std::memmove(list + 1, list, rank);
+            list[0] = value;
+        } else {
+            value = uint8_t(symbol);
+        }
+
+        if (!runs) {
+            destination[position++] = value;
+        } else if (run < 0x80000000u) {
+            const uint64_t count = uint64_t(run) + 1;
+            if (count > n - position) return BlockError::corrupt;
+            if (count == 1) {
+                destination[position] = value;
+            } else {
+                std::memset(destination + position, value, size_t(count));
+            }
+            position += uint32_t(count);
+        } else if (decoder.source().position() > negativeRunLimit) {
+            return BlockError::corrupt;
+        }
+        context = value;
+    }
+    return decoder.failed() ? BlockError::corrupt : BlockError::none;
+}
+
+template <bool runMixed>
+BlockError decodeWithRuns(uint8_t* destination, const ByteSource& source, uint32_t n,
+                          const SymbolParams& params, SymbolModels& models) {
+    switch (params.symbolMixing) {
+        case 0:
+            return decodeLoop<SymbolMix::order0, runMixed>(destination, source, n, params, models);
+        case 2:
+            return decodeLoop<SymbolMix::averaged, runMixed>(destination, source, n, params, models);
+        default:
+            return decodeLoop<SymbolMix::mixed, runMixed>(destination, source, n, params, models);
+    }
+}
+
+}  // namespace
+
+BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+                         SymbolModels& models) {
+    if (n > qzf::kMaxTransformBytes) return BlockError::tooLarge;
+    const SymbolParams params = SymbolParams::fromWord(p);
+    models.reset(params);
+    if (params.runMixing != 0 && params.runs) {
+        return decodeWithRuns<true>(destination, source, n, params, models);
+    }
+    return decodeWithRuns<false>(destination, source, n, params, models);
+}
