@@ -2,6 +2,7 @@
 // record, the name block trailer, and the flag bits.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace qza {
 
@@ -21,6 +22,26 @@ constexpr uint32_t kEntryEnciphered = 4;
 
 // Where the stub's archive begins when the stub is exactly this long.
 constexpr uint32_t kDefaultArchiveStart = 0x16000;
+
+// Stored entry data of a "QZA0" archive moves through the block output buffer in chunks of this size;
+// the encoder mirrors that buffer, so the writer must feed it the same chunks.
+constexpr uint32_t kStoredChunkBytes = 0x100000;
+
+// The reader seeks with signed 32-bit positions: no byte of an archive may lie beyond this.
+constexpr int64_t kMaxArchiveOffset = 0x7FFFFFFF;
+
+// The pass phrase that keys entry data: the password, or the default phrase when it is empty.
+std::string passPhrase(const std::string& password);
+// The key text of an enciphered header: the pass phrase followed by the header label.
+std::string headerKeyText(const std::string& password);
+
+// True when the name can be restored below a destination folder and means the same file on every
+// platform: not empty; folder levels separated by single backslashes (no empty level, so no leading
+// or trailing backslash); no level "." or ".." or ending in a dot or space (Windows drops those);
+// no level that Windows takes for a device (CON, NUL, COM1...); no colon, '/', control byte below
+// 0x20 or any of * ? " < > |. Two-byte Shift-JIS characters are stepped over whole, so a trail byte
+// with the value of a backslash or '|' is part of its character, not a separator.
+bool isSafeEntryName(const std::string& name);
 
 }  // namespace qza
 

@@ -110,5 +110,37 @@ public:
     std::string failureDetail;            // e.g. the offending entry name (CP932)
 
 private:
-    // (internal operations and data pumps; see ArchiveReader.cpp / Extraction.cpp)
+    // The codec reads block records through readData.
+    class DataPump : public DataStream {
+    public:
+        explicit DataPump(ArchiveReader& reader) : reader_(reader) {}
+        uint32_t read(uint8_t* buffer, uint32_t count) override { return reader_.readData(buffer, count); }
+
+    private:
+        ArchiveReader& reader_;
+    };
+
+    int32_t openArchive();
+    int32_t closeArchive();
+    int32_t failLoad(ReaderFailure cause);
+    // 1: go on; 0: the event was answered with stop or could not be asked.
+    int32_t askToGoOn(int32_t code);
+
+    std::string destinationPrefix() const;
+    int32_t checkEntryNames();
+    int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
+    int32_t fail(ReaderFailure cause, std::string detail = std::string());
+
+    // Data pumps. Each returns 1, or 0 with failure set when the data stream is damaged; writeOutput
+    // throws KolException(KOLERR_SHORT_WRITE) on a short write. A null output file drops the bytes
+    // (a skipped entry, or a test run).
+    uint32_t readData(uint8_t* buffer, uint32_t count);
+    void writeOutput(KolFile* output, const uint8_t* bytes, uint32_t count);
+    int32_t copyStored(KolFile* output, uint32_t size);
+    int32_t copyBlocks(KolFile* output, uint32_t size);
+    int32_t copySolid(KolFile* output, uint32_t size);
+    BlockResult nextBlock();
+    void reportProgress(uint32_t count);
+
+    DataPump dataPump_{*this};
 };
