@@ -1,0 +1,39 @@
+// The platform boundary for the user interface of the self-extractor: the progress window, the
+// message boxes and the destination question. Texts crossing it are CP932 byte strings; the Win32
+// side shows them through the wide functions, the POSIX side as UTF-8 on the terminal.
+// Single-threaded: every call is made on the program's one thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// What the entry point received: the instance handle and show command of a windowed Windows
+// program; unused on POSIX.
+struct StartInfo {
+    void* instance = nullptr;
+    int32_t showCommand = 0;
+};
+
+// Creates and shows the progress window: the title (CP932) as caption and class name, a white
+// client area of exactly width x height, centred. False when the window cannot be made.
+bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height);
+
+// Paints the whole bar afresh from barDone and barTotal (ProgressBar.h): black from the left, white
+// for the rest. Does nothing before the window exists.
+void drawBar();
+
+enum class MessageButtons { ok, yesNo };
+
+// A modal message captioned おしらせ, owned by the progress window. Returns true when the user
+// answered Yes (always false for an OK box).
+bool showMessage(const std::string& text, MessageButtons buttons);
+
+enum class Pick { chosen, cancelled, failed };
+
+// Asks for the destination folder, offering initialFolder (CP932, may be empty) first. On
+// Pick::chosen *folder holds the folder (CP932) exactly as the platform gave it; Pick::failed means
+// the folder picked cannot be used (for instance it cannot be written in CP932).
+Pick chooseDestination(const std::string& initialFolder, std::string* folder);
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+// The user interface on a terminal: the destination and the overwrite answer are read from stdin,
+// messages and the bar go to stderr in UTF-8. There is no window; the bar is a line of text.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ProgressBar.h"
+#include "ShellTexts.h"
+#include "platform_fs.h"
+#include "platform_ui.h"
+
+namespace {
+
+// Each text column stands for this many pixel columns of the window's bar.
+constexpr int32_t kPixelsPerColumn = 8;
+constexpr int32_t kColumns = int32_t(kBarWidth) / kPixelsPerColumn;
+
+// The terminal's state, owned by this file as the window is owned by the Win32 side.
+struct Console {
+    bool windowOpen = false;
+    int32_t drawnColumns = -1;  // -1: no bar on the current line
+};
+Console console;
+
+void endBarLine() {
+    if (console.drawnColumns >= 0) {
+        std::fputc('\n', stderr);
+        console.drawnColumns = -1;
+    }
+}
+
+// One line from stdin without its line end; false at end of input. Input that does not come from
+// a terminal is not echoed, so the line end is written for it to keep the messages apart.
+bool readLine(std::string* line) {
+    line->clear();
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+        line->push_back(char(c));
+    }
+    if (!isatty(STDIN_FILENO)) {
+        std::fputc('\n', stderr);
+    }
+    return c == '\n' || !line->empty();
+}
+
+}  // namespace
+
+namespace platform {
+
+bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
+    (void)start;
+    (void)width;
+    (void)height;
+    std::fprintf(stderr, "%s\n", utf8FromCp932(title).c_str());
+    console.windowOpen = true;
+    return true;
+}
+
+void drawBar() {
+    if (!console.windowOpen) {
+        return;
+    }
+    const int32_t columns = barWidth(barDone, barTotal) / kPixelsPerColumn;
+    if (columns == console.drawnColumns) {
+        return;
+    }
+    if (columns == 0 && console.drawnColumns > 0) {
+        // The bar is cleared at the end of a run: take the line away rather than leave it empty.
+        std::fprintf(stderr, "\r%*s\r", kColumns + 2, "");
+        console.drawnColumns = -1;
+        return;
+    }
+    std::string line = "\r[";
+    line.append(size_t(columns), '#');
+    line.append(size_t(kColumns - columns), '.');
+    line.push_back(']');
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    console.drawnColumns = columns;
+}
+
+bool showMessage(const std::string& text, MessageButtons buttons) {
+    endBarLine();
+    std::fprintf(stderr, "%s: %s\n", utf8FromCp932(kMessageCaption).c_str(), utf8FromCp932(text).c_str());
+    if (buttons != MessageButtons::yesNo) {
+        return false;
+    }
+    std::fputs("[y/N] ", stderr);
+    std::fflush(stderr);
+    std::string answer;
+    if (!readLine(&answer)) {
+        return false;
+    }
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+}
+
+Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
+    endBarLine();
+    const std::string offered = initialFolder.empty() ? std::string() : nativePathFromSystem(initialFolder);
+    std::fprintf(stderr, "%s [%s]: ", utf8FromCp932(kBrowseCaption).c_str(), offered.c_str());
+    std::fflush(stderr);
+    std::string line;
+    if (!readLine(&line)) {
+        return Pick::cancelled;
+    }
+    if (line.empty()) {
+        if (initialFolder.empty()) {
+            return Pick::cancelled;
+        }
+        *folder = initialFolder;
+        return Pick::chosen;
+    }
+    return systemPathFromNative(line, folder) ? Pick::chosen : Pick::failed;
+}
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+// The user interface on Windows: the progress window (a small window object behind one shared
+// window procedure), the bar painted directly, message boxes and the folder browser. Every text is
+// converted from CP932 explicitly and used through the wide functions, so the program shows and
+// uses the right characters whatever the machine's ANSI code page.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ProgressBar.h"
+#include "ShellTexts.h"
+#include "WindowGeometry.h"
+#include "platform_ui.h"
+
+namespace {
+
+constexpr UINT kShiftJis = 932;
+
+std::wstring wideFromCp932(const std::string& text) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    const int length = MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), nullptr, 0);
+    if (length <= 0) {
+        return std::wstring();
+    }
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), &wide[0], length);
+    return wide;
+}
+
+// False when the text has a character that CP932 cannot write (no best-fit look-alikes either).
+bool cp932FromWide(const wchar_t* text, std::string* result) {
+    const int wideLength = lstrlenW(text);
+    result->clear();
+    if (wideLength == 0) {
+        return true;
+    }
+    BOOL lossy = FALSE;
+    const int length =
+        WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text, wideLength, nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy) {
+        return false;
+    }
+    result->assign(size_t(length), '\0');
+    WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text, wideLength, &(*result)[0], length, nullptr, &lossy);
+    return !lossy;
+}
+
+class ProgressWindow;
+using MessageHandler = LRESULT (*)(HWND window, UINT message, WPARAM first, LPARAM second);
+
+// Every created window with the object that owns it, in order of creation. Defined before
+// progressWindow so that it is built before and destroyed after it.
+std::vector<std::pair<HWND, ProgressWindow*>> windowMap;
+
+class ProgressWindow {
+public:
+    ProgressWindow()
+        : icon(LoadIconW(nullptr, IDI_APPLICATION)),
+          smallIcon(LoadIconW(nullptr, IDI_APPLICATION)),
+          cursor(LoadCursorW(nullptr, IDC_ARROW)) {}
+
+    virtual ~ProgressWindow() {
+        for (auto it = windowMap.begin(); it != windowMap.end();) {
+            it = it->second == this ? windowMap.erase(it) : it + 1;
+        }
+    }
+
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    // Messages this object declines go on to the default procedure; 0 means declined.
+    virtual LRESULT hook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+    HWND createWindow(HINSTANCE instanceHandle, std::string title, uint32_t clientWidth, uint32_t clientHeight,
+                      int32_t showCommand) {
+        width = clientWidth;
+        height = clientHeight;
+        instance = instanceHandle;
+        const std::wstring wideTitle = wideFromCp932(title);
+
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = 0;
+        windowClass.lpfnWndProc = windowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hIcon = icon;
+        windowClass.hCursor = cursor;
+        windowClass.hbrBackground = background == 1   ? HBRUSH(GetStockObject(BLACK_BRUSH))
+                                    : background == 2 ? HBRUSH(GetStockObject(WHITE_BRUSH))
+                                                      : nullptr;
+        windowClass.lpszMenuName = menuName;
+        windowClass.lpszClassName = wideTitle.c_str();
+        windowClass.hIconSm = smallIcon;
+        if (RegisterClassExW(&windowClass) == 0) {
+            return nullptr;
+        }
+        HWND created = CreateWindowExW(0, wideTitle.c_str(), wideTitle.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                       int(width), int(height), nullptr, nullptr, instance, nullptr);
+        if (created == nullptr) {
+            return nullptr;
+        }
+        window = created;
+        windowMap.emplace_back(window, this);
+        // The second pass corrects for a caption or menu bar that wrapped at the first size.
+        fitAndCentre(width, height);
+        fitAndCentre(width, height);
+        ShowWindow(window, showCommand);
+        UpdateWindow(window);
+        return window;
+    }
+
+    void fitAndCentre(uint32_t clientWidth, uint32_t clientHeight) {
+        RECT outer;
+        RECT client;
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        const WindowPlacement placement =
+            placeWindow(WindowRect{outer.left, outer.top, outer.right, outer.bottom},
+                        WindowRect{client.left, client.top, client.right, client.bottom}, clientWidth, clientHeight,
+                        GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN), centred);
+        MoveWindow(window, placement.x, placement.y, placement.width, placement.height, TRUE);
+    }
+
+    static LRESULT CALLBACK windowProcedure(HWND target, UINT message, WPARAM first, LPARAM second) {
+        for (const auto& entry : windowMap) {
+            if (entry.first != target) {
+                continue;
+            }
+            for (const auto& handler : entry.second->handlers) {
+                if (handler.first == message) {
+                    const LRESULT result = handler.second(target, message, first, second);
+                    if (result != 0) {
+                        return result;
+                    }
+                }
+            }
+            const LRESULT result = entry.second->hook(target, message, first, second);
+            if (result != 0) {
+                return result;
+            }
+        }
+        return DefWindowProcW(target, message, first, second);
+    }
+
+    HWND window = nullptr;
+    HINSTANCE instance = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t centred = 1;
+    DWORD style = WS_SYSMENU;
+    int32_t background = 0;  // 1 black, 2 white, otherwise no class brush
+    HICON icon;
+    HICON smallIcon;
+    HCURSOR cursor;
+    const wchar_t* menuName = nullptr;
+    std::vector<std::pair<UINT, MessageHandler>> handlers;
+};
+
+ProgressWindow progressWindow;
+
+// What the browse callback needs, owned by chooseDestination for the length of the dialog.
+struct BrowseContext {
+    std::wstring browseCaption;
+    std::wstring initialFolder;
+};
+
+int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM data) {
+    (void)parameter;
+    const BrowseContext* context = reinterpret_cast<const BrowseContext*>(data);
+    if (context == nullptr) {
+        return 0;
+    }
+    if (event == BFFM_INITIALIZED) {
+        if (!context->browseCaption.empty()) {
+            SetWindowTextW(dialog, context->browseCaption.c_str());
+        }
+        if (!context->initialFolder.empty()) {
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(context->initialFolder.c_str()));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace platform {
+
+bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
+    progressWindow.background = 2;
+    return progressWindow.createWindow(static_cast<HINSTANCE>(start.instance), title, width, height,
+                                       start.showCommand) != nullptr;
+}
+
+void drawBar() {
+    if (progressWindow.window == nullptr) {
+        return;
+    }
+    const int columns = int(barWidth(barDone, barTotal));
+    HDC context = GetDC(progressWindow.window);
+    PatBlt(context, 0, 0, columns, int(kBarHeight), BLACKNESS);
+    // Whatever reaches past the client area is clipped.
+    PatBlt(context, columns, 0, int(kBarWidth), int(kBarHeight), WHITENESS);
+    ReleaseDC(progressWindow.window, context);
+}
+
+bool showMessage(const std::string& text, MessageButtons buttons) {
+    const std::wstring wideText = wideFromCp932(text);
+    const std::wstring caption = wideFromCp932(kMessageCaption);
+    const int answer = MessageBoxW(progressWindow.window, wideText.c_str(), caption.c_str(),
+                                   buttons == MessageButtons::yesNo ? MB_YESNO : MB_OK);
+    return buttons == MessageButtons::yesNo && answer == IDYES;
+}
+
+Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
+    BrowseContext context{wideFromCp932(kBrowseCaption), wideFromCp932(initialFolder)};
+    wchar_t path[MAX_PATH + 1] = {};
+
+    BROWSEINFOW request = {};
+    request.hwndOwner = progressWindow.window;
+    request.pidlRoot = nullptr;
+    request.pszDisplayName = path;
+    request.lpszTitle = nullptr;
+    request.ulFlags = BIF_RETURNONLYFSDIRS;
+    request.lpfn = onBrowseEvent;
+    request.lParam = reinterpret_cast<LPARAM>(&context);
+    request.iImage = 0;
+
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&request);
+    if (item == nullptr) {
+        return Pick::cancelled;
+    }
+    const BOOL converted = SHGetPathFromIDListW(item, path);
+    CoTaskMemFree(item);
+    // A folder whose name CP932 cannot write would be restored to some other, look-alike path.
+    if (!converted || !cp932FromWide(path, folder)) {
+        return Pick::failed;
+    }
+    return Pick::chosen;
+}
+
+}  // namespace platform
