@@ -1,0 +1,175 @@
+// KolFile over a temporary folder: open modes, errors recorded in the last-error record, reading,
+// writing, seeking and closing.
+#include "KolFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "KolError.h"
+#include "Paths.h"
+#include "TempDir.h"
+
+namespace {
+
+class KolFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFolder_ = moduleFolder;
+        moduleFolder = dir_.systemPath();
+    }
+    void TearDown() override { moduleFolder = savedFolder_; }
+
+    void writeNative(const std::string& name, const std::string& contents) {
+        std::ofstream(dir_.nativePath() + "/" + name, std::ios::binary) << contents;
+    }
+    std::string readNative(const std::string& name) {
+        std::ifstream in(dir_.nativePath() + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void poisonLastError() {
+        KolLastError& record = kolLastError();
+        record.lastErrorKind = 99;
+        record.lastErrorCode = 99;
+        record.lastErrorMessage = "untouched";
+    }
+
+    TempDir dir_;
+    std::string savedFolder_;
+};
+
+TEST_F(KolFileTest, ModeZeroReadsAnExistingFile) {
+    writeNative("data.bin", "0123456789");
+    KolFile file;
+    ASSERT_EQ(file.open("data.bin", 0), 1);
+    EXPECT_EQ(file.path(), "data.bin");
+    EXPECT_EQ(file.fileSize(), 10u);
+    char buffer[16] = {};
+    EXPECT_EQ(file.read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(file.seek(8), 1);
+    // At the end a read yields fewer bytes, and then none.
+    EXPECT_EQ(file.read(buffer, 16), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    EXPECT_EQ(file.read(buffer, 16), 0u);
+    EXPECT_EQ(file.write("x", 1), 0u);  // opened for reading only
+    EXPECT_EQ(file.seek(-1), 0);
+    EXPECT_EQ(file.close(), 1);
+    EXPECT_EQ(file.path(), "data.bin");
+    EXPECT_EQ(file.fileSize(), 10u);
+}
+
+TEST_F(KolFileTest, ModesOpeningExistingFilesKeepTheirContents) {
+    struct Case {
+        KolFile::OpenMode mode;
+        bool canRead;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+        writeNative("keep.bin", "abcdef");
+        KolFile file;
+        ASSERT_EQ(file.open(dir_.system("keep.bin"), c.mode), 1) << "mode " << c.mode;
+        EXPECT_EQ(file.fileSize(), 6u);
+        EXPECT_EQ(file.seek(2), 1);
+        EXPECT_EQ(file.write("XY", 2), 2u);
+        char buffer[4] = {};
+        EXPECT_EQ(file.read(buffer, 2), c.canRead ? 2u : 0u) << "mode " << c.mode;
+        file.close();
+        EXPECT_EQ(readNative("keep.bin"), "abXYef") << "mode " << c.mode;
+    }
+}
+
+TEST_F(KolFileTest, ModeThreeCreatesOrTruncates) {
+    writeNative("out.bin", "old contents");
+    {
+        KolFile file;
+        ASSERT_EQ(file.open("out.bin", 3), 1);
+        EXPECT_EQ(file.fileSize(), 0u);
+        char buffer[4];
+        EXPECT_EQ(file.read(buffer, 4), 0u);  // opened for writing only
+        EXPECT_EQ(file.write("new", 3), 3u);
+    }  // the destructor closes
+    EXPECT_EQ(readNative("out.bin"), "new");
+    KolFile created;
+    ASSERT_EQ(created.open("\x95\x5C.bin", 3), 1);
+    EXPECT_EQ(created.write("z", 1), 1u);
+    created.close();
+    EXPECT_EQ(readNative("表.bin"), "z");
+}
+
+TEST_F(KolFileTest, FailedOpenRecordsFileError) {
+    ASSERT_EQ(mkdir((dir_.nativePath() + "/folder").c_str(), 0777), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        KolFile::OpenMode mode;
+    };
+    const Case cases[] = {
+        {"missing file, mode 0", "missing.bin", 0},
+        {"missing file, mode 1", "missing.bin", 1},
+        {"missing file, mode 2", "missing.bin", 2},
+        {"missing folder, mode 3", "nofolder\\new.bin", 3},
+        {"a folder", "folder", 0},
+        {"not CP932 text", "\x85\x40", 3},
+    };
+    for (const Case& c : cases) {
+        poisonLastError();
+        KolFile file;
+        EXPECT_EQ(file.open(c.path, c.mode), 0) << c.what;
+        EXPECT_EQ(file.handle(), platform::kInvalidHandle) << c.what;
+        EXPECT_EQ(kolLastError().lastErrorKind, 0) << c.what;
+        EXPECT_EQ(kolLastError().lastErrorCode, KOLERR_FILE) << c.what;
+        EXPECT_EQ(kolLastError().lastErrorMessage, "") << c.what;
+        EXPECT_EQ(file.close(), 1) << c.what;
+    }
+    EXPECT_FALSE(platform::pathExists(dir_.system("nofolder")));
+}
+
+TEST_F(KolFileTest, UnknownModeOpensNothingAndReportsNothing) {
+    writeNative("data.bin", "abc");
+    for (KolFile::OpenMode mode : {4, -1, 100}) {
+        poisonLastError();
+        KolFile file;
+        EXPECT_EQ(file.open("data.bin", mode), 0) << "mode " << mode;
+        EXPECT_EQ(file.handle(), platform::kInvalidHandle);
+        EXPECT_EQ(file.path(), "data.bin");
+        EXPECT_EQ(kolLastError().lastErrorCode, 99) << "mode " << mode;
+        EXPECT_EQ(kolLastError().lastErrorMessage, "untouched");
+    }
+    EXPECT_EQ(readNative("data.bin"), "abc");
+}
+
+TEST_F(KolFileTest, ClosedFileOperationsFail) {
+    KolFile never;
+    char buffer[4];
+    EXPECT_EQ(never.read(buffer, 4), 0u);
+    EXPECT_EQ(never.write("abcd", 4), 0u);
+    EXPECT_EQ(never.seek(0), 0);
+    EXPECT_EQ(never.close(), 1);
+
+    writeNative("data.bin", "abc");
+    KolFile file;
+    ASSERT_EQ(file.open("data.bin", 2), 1);
+    EXPECT_EQ(file.close(), 1);
+    EXPECT_EQ(file.close(), 1);
+    EXPECT_EQ(file.handle(), platform::kInvalidHandle);
+    EXPECT_EQ(file.read(buffer, 4), 0u);
+    EXPECT_EQ(file.write("abcd", 4), 0u);
+    EXPECT_EQ(readNative("data.bin"), "abc");
+}
+
+TEST_F(KolFileTest, RelativePathsIgnoreTheCurrentFolder) {
+    ASSERT_EQ(mkdir((dir_.nativePath() + "/elsewhere").c_str(), 0777), 0);
+    writeNative("elsewhere/only-here.bin", "1");
+    // The file exists only relative to a folder that is not the program's folder.
+    KolFile file;
+    EXPECT_EQ(file.open("only-here.bin", 0), 0);
+    moduleFolder = dir_.system("elsewhere");
+    EXPECT_EQ(file.open("only-here.bin", 0), 1);
+}
+
+}  // namespace

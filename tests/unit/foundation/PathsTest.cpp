@@ -1,0 +1,145 @@
+// Path functions: resolution against the program's folder, the folder of the executable, existence
+// and folder creation, over a temporary folder.
+#include "Paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+#include "platform_fs.h"
+
+namespace {
+
+// CP932 spellings: ソフト (its first byte pair ends in 0x5C) and 表 (ends in 0x5C).
+const std::string kSoft = "\x83\x5C\x83\x74\x83g";
+const std::string kHyou = "\x95\x5C";
+
+class ModuleFolderScope {
+public:
+    explicit ModuleFolderScope(const std::string& folder) : saved_(moduleFolder) { moduleFolder = folder; }
+    ~ModuleFolderScope() { moduleFolder = saved_; }
+    ModuleFolderScope(const ModuleFolderScope&) = delete;
+    ModuleFolderScope& operator=(const ModuleFolderScope&) = delete;
+
+private:
+    std::string saved_;
+};
+
+bool nativeIsDirectory(const std::string& native) {
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool nativeExists(const std::string& native) {
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0;
+}
+
+void writeNativeFile(const std::string& native) {
+    std::ofstream(native) << "x";
+}
+
+TEST(Paths, MakeAbsolutePath) {
+    ModuleFolderScope scope("C:\\app");
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"data.qza", "C:\\app\\data.qza"},
+        {"sub\\file", "C:\\app\\sub\\file"},
+        {"", "C:\\app\\"},
+        {"\\rooted", "C:\\app\\\\rooted"},
+        {"\\", "C:\\app\\\\"},
+        {"D:\\x\\y", "D:\\x\\y"},
+        {"D:", "D:"},
+        {"name:stream", "name:stream"},
+        {"\\\\server\\share\\f", "\\\\server\\share\\f"},
+        {"\\\\", "\\\\"},
+        {kSoft + "\\" + kHyou, "C:\\app\\" + kSoft + "\\" + kHyou},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(makeAbsolutePath(c.path), c.expected) << "path: " << c.path;
+    }
+}
+
+TEST(Paths, FolderOfPathStepsOverTrailBytes) {
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"C:\\" + kSoft + "\\" + kSoft + ".exe", "C:\\" + kSoft},
+        {"C:\\dir\\" + kHyou + ".exe", "C:\\dir"},
+        {"C:\\" + kHyou + "\\x.exe", "C:\\" + kHyou},
+        {"C:\\x.exe", "C:"},
+        {"Z:\\home\\u\\qza", "Z:\\home\\u"},
+        {"x.exe", "x.exe"},
+        {kSoft + ".exe", kSoft + ".exe"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folderOfPath(c.path), c.expected) << "path: " << c.path;
+    }
+}
+
+TEST(Paths, PathExists) {
+    TempDir dir;
+    ModuleFolderScope scope(dir.systemPath());
+    writeNativeFile(dir.nativePath() + "/file.txt");
+    ASSERT_EQ(mkdir((dir.nativePath() + "/folder").c_str(), 0777), 0);
+    writeNativeFile(dir.nativePath() + "/ソフト");
+    struct Case {
+        std::string path;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"file.txt", 1},
+        {"folder", 1},
+        {dir.system("folder"), 1},
+        {dir.systemPath(), 1},
+        {kSoft, 1},
+        {"missing.txt", 0},
+        {"folder\\missing", 0},
+        {"file.txt\\below", 0},
+        // Wildcards name nothing here.
+        {"*.txt", 0},
+        {"fil?.txt", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathExists(c.path), c.expected) << "path: " << c.path;
+    }
+}
+
+TEST(Paths, CreateDirectoriesMakesEveryMissingLevel) {
+    TempDir dir;
+    ModuleFolderScope scope(dir.systemPath());
+    // Relative, resolved against the program's folder; the names end in the byte 0x5C.
+    EXPECT_EQ(createDirectories(kSoft + "\\" + kHyou + "\\c"), 1);
+    EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/ソフト/表/c"));
+    // Absolute, three levels below an existing folder.
+    EXPECT_EQ(createDirectories(dir.system("a\\b\\c")), 1);
+    EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/a/b/c"));
+    // An existing folder is a success and changes nothing.
+    EXPECT_EQ(createDirectories(dir.system("a\\b")), 1);
+    EXPECT_EQ(createDirectories(dir.systemPath()), 1);
+}
+
+TEST(Paths, CreateDirectoriesStopsAtAFile) {
+    TempDir dir;
+    ModuleFolderScope scope(dir.systemPath());
+    ASSERT_EQ(mkdir((dir.nativePath() + "/a").c_str(), 0777), 0);
+    writeNativeFile(dir.nativePath() + "/a/file");
+    EXPECT_EQ(createDirectories("a\\file\\b\\c"), 0);
+    EXPECT_FALSE(nativeExists(dir.nativePath() + "/a/file/b"));
+    EXPECT_EQ(createDirectories("a\\file"), 0);
+    EXPECT_FALSE(nativeIsDirectory(dir.nativePath() + "/a/file"));
+    // A relative name of one level that cannot be made has no parent to try.
+    ModuleFolderScope missing(dir.system("gone"));
+    EXPECT_EQ(createDirectories("x"), 0);
+    EXPECT_FALSE(nativeExists(dir.nativePath() + "/gone"));
+}
+
+}  // namespace
