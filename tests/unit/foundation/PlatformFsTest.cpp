@@ -1,0 +1,266 @@
+// The POSIX side of the file-system boundary: CP932 names on a UTF-8 file system, the drive mapping,
+// the read-only bit as permission bits, and last-write times with their 100 ns steps.
+#include "platform_fs.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace {
+
+using namespace platform;
+
+const std::string kSoft = "\x83\x5C\x83\x74\x83g";  // ソフト
+const std::string kHyou = "\x95\x5C";              // 表
+
+mode_t nativeMode(const std::string& native) {
+    struct stat st;
+    EXPECT_EQ(::stat(native.c_str(), &st), 0) << native;
+    return st.st_mode & 07777;
+}
+
+void writeNativeFile(const std::string& native, const std::string& contents = "x") {
+    std::ofstream(native, std::ios::binary) << contents;
+}
+
+TEST(PlatformFs, TextConversions) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        bool convertible;
+        std::string cp932;
+    };
+    const Case cases[] = {
+        {"ASCII", "name.txt", true, "name.txt"},
+        {"katakana with trail 0x5C", "ソフト", true, kSoft},
+        {"kanji with trail 0x5C", "表", true, kHyou},
+        {"half-width katakana", "ｱ", true, "\xB1"},
+        {"wave dash as CP932 has it", "～", true, "\x81\x60"},
+        {"yen sign has only a look-alike", "¥", false, ""},
+        {"overline has only a look-alike", "‾", false, ""},
+        {"outside CP932", "😀", false, ""},
+        {"Latin accent", "é", false, ""},
+        {"invalid UTF-8", "\xFF", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(cp932FromUtf8(c.utf8, &out), c.convertible) << c.what;
+        if (c.convertible) {
+            EXPECT_EQ(out, c.cp932) << c.what;
+            EXPECT_EQ(utf8FromCp932(c.cp932), c.utf8) << c.what;
+        }
+    }
+    // Bytes that are no CP932 come out as U+FFFD, the rest as it is.
+    EXPECT_EQ(utf8FromCp932("a\x85\x40z"), "a\xEF\xBF\xBD@z");
+    EXPECT_EQ(utf8FromCp932("a\x83"), "a\xEF\xBF\xBD");
+}
+
+TEST(PlatformFs, NativePathFromSystem) {
+    struct Case {
+        std::string system;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"Z:\\home\\u", "/home/u"},
+        {"Z:\\", "/"},
+        {"Z:", "/"},
+        {"c:\\x", "/x"},
+        {"Z:\\" + kSoft + "\\" + kHyou, "/ソフト/表"},
+        {kSoft + "\\a", "ソフト/a"},
+        {"\\rooted", "/rooted"},
+        {"rel\\a", "rel/a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nativePathFromSystem(c.system), c.native) << "path: " << c.system;
+    }
+}
+
+TEST(PlatformFs, SystemPathFromNative) {
+    struct Case {
+        std::string native;
+        bool ok;
+        std::string system;
+    };
+    const Case cases[] = {
+        {"/home/u", true, "Z:\\home\\u"},
+        {"/", true, "Z:\\"},
+        {"/a/./b/../c//d/", true, "Z:\\a\\c\\d"},
+        {"/../..", true, "Z:\\"},
+        {"/tmp/ソフト/表", true, "Z:\\tmp\\" + kSoft + "\\" + kHyou},
+        {"/tmp/😀", false, ""},
+        {"/tmp/a\\b", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(systemPathFromNative(c.native, &out), c.ok) << "path: " << c.native;
+        if (c.ok) {
+            EXPECT_EQ(out, c.system) << "path: " << c.native;
+        }
+    }
+    // A relative path is taken against the current folder.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string fromCwd;
+    std::string expected;
+    ASSERT_TRUE(systemPathFromNative(std::string(cwd) + "/rel/x", &expected));
+    ASSERT_TRUE(systemPathFromNative("rel/x", &fromCwd));
+    EXPECT_EQ(fromCwd, expected);
+}
+
+TEST(PlatformFs, JapaneseNamesAreUtf8OnDisk) {
+    TempDir dir;
+    ASSERT_TRUE(makeDirectory(dir.system(kSoft)));
+    EXPECT_FALSE(makeDirectory(dir.system(kSoft)));  // exists already
+    const std::string file = dir.system(kSoft + "\\" + kHyou + ".txt");
+    FileHandle handle = openFile(file, Access::Write, Disposition::CreateAlways);
+    ASSERT_NE(handle, kInvalidHandle);
+    EXPECT_EQ(writeFile(handle, "data", 4), 4u);
+    closeFile(handle);
+    std::ifstream in(dir.nativePath() + "/ソフト/表.txt");
+    std::string contents;
+    in >> contents;
+    EXPECT_EQ(contents, "data");
+
+    writeNativeFile(dir.nativePath() + "/ソフト/b");
+    writeNativeFile(dir.nativePath() + "/ソフト/A");
+    std::vector<std::string> names;
+    std::string bad;
+    ASSERT_TRUE(listDirectory(dir.system(kSoft), &names, &bad));
+    // Byte order: ASCII before the CP932 lead bytes.
+    const std::vector<std::string> expected = {"A", "b", kHyou + ".txt"};
+    EXPECT_EQ(names, expected);
+
+    ASSERT_TRUE(renameFile(dir.system(kSoft + "\\b"), dir.system(kSoft + "\\" + kSoft)));
+    EXPECT_TRUE(pathExists(dir.system(kSoft + "\\" + kSoft)));
+    EXPECT_FALSE(pathExists(dir.system(kSoft + "\\b")));
+    ASSERT_TRUE(removeFile(dir.system(kSoft + "\\" + kSoft)));
+    EXPECT_FALSE(pathExists(dir.system(kSoft + "\\" + kSoft)));
+    EXPECT_FALSE(removeFile(dir.system(kSoft + "\\" + kSoft)));
+}
+
+TEST(PlatformFs, ListingRefusesNamesWithoutACp932Form) {
+    for (const std::string name : {"😀", "¥yen", "back\\slash"}) {
+        TempDir dir;
+        writeNativeFile(dir.nativePath() + "/ok");
+        writeNativeFile(dir.nativePath() + "/" + name);
+        std::vector<std::string> names;
+        std::string bad;
+        EXPECT_FALSE(listDirectory(dir.systemPath(), &names, &bad)) << name;
+        EXPECT_EQ(bad, name);
+    }
+    TempDir dir;
+    std::vector<std::string> names = {"stale"};
+    std::string bad;
+    EXPECT_TRUE(listDirectory(dir.systemPath(), &names, &bad));
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(listDirectory(dir.system("missing"), &names, &bad));
+}
+
+TEST(PlatformFs, ReadOnlyAttributeMapsToWriteBits) {
+    TempDir dir;
+    const std::string native = dir.nativePath() + "/f";
+    writeNativeFile(native);
+    ASSERT_EQ(chmod(native.c_str(), 0664), 0);
+    const std::string path = dir.system("f");
+    EXPECT_EQ(fileAttributes(path), kAttributeArchive);
+
+    ASSERT_TRUE(setFileAttributes(path, kAttributeReadOnly | kAttributeArchive));
+    EXPECT_EQ(nativeMode(native), mode_t(0444));
+    EXPECT_EQ(fileAttributes(path), kAttributeReadOnly | kAttributeArchive);
+
+    const mode_t mask = umask(022);
+    umask(mask);
+    ASSERT_TRUE(setFileAttributes(path, kAttributeNormal));
+    EXPECT_EQ(nativeMode(native), mode_t(0444 | S_IWUSR | (0022 & ~mask)));
+    EXPECT_EQ(fileAttributes(path), kAttributeArchive);
+
+    // A writable file keeps the bits it has; hidden and system have no effect here.
+    ASSERT_EQ(chmod(native.c_str(), 0600), 0);
+    ASSERT_TRUE(setFileAttributes(path, kAttributeHidden | kAttributeSystem));
+    EXPECT_EQ(nativeMode(native), mode_t(0600));
+
+    // A folder stays writable: a read-only folder still takes new members where the attribute comes from.
+    ASSERT_TRUE(makeDirectory(dir.system("d")));
+    const mode_t folderMode = nativeMode(dir.nativePath() + "/d");
+    ASSERT_TRUE(setFileAttributes(dir.system("d"), kAttributeReadOnly));
+    EXPECT_EQ(nativeMode(dir.nativePath() + "/d"), folderMode);
+    EXPECT_EQ(fileAttributes(dir.system("d")), kAttributeDirectory);
+
+    EXPECT_FALSE(setFileAttributes(dir.system("missing"), kAttributeReadOnly));
+    EXPECT_EQ(fileAttributes(dir.system("missing")), kNoAttributes);
+}
+
+TEST(PlatformFs, LastWriteTimeKeepsEvery100Nanoseconds) {
+    TempDir dir;
+    const std::string path = dir.system("t");
+    FileHandle handle = openFile(path, Access::Write, Disposition::CreateAlways);
+    ASSERT_NE(handle, kInvalidHandle);
+    EXPECT_EQ(writeFile(handle, "12345", 5), 5u);
+    const uint64_t times[] = {
+        133000000001234567ULL,  // 2022, with an odd 100 ns digit
+        116444736000000000ULL,  // 1970-01-01 exactly
+        116444735999999999ULL,  // 100 ns before 1970
+        100000000000000001ULL,  // 1917
+        0x01D0000000000000ULL,
+    };
+    for (uint64_t fileTime : times) {
+        ASSERT_TRUE(setLastWriteTime(handle, fileTime)) << fileTime;
+        FileInfo info;
+        ASSERT_TRUE(statPath(path, &info));
+        EXPECT_EQ(info.lastWriteTime, fileTime);
+        EXPECT_FALSE(info.isDirectory);
+        EXPECT_EQ(info.size, 5u);
+        EXPECT_EQ(info.attributes, kAttributeArchive);
+    }
+    EXPECT_FALSE(setLastWriteTime(handle, 0xFFFFFFFFFFFFFFFFULL));
+    closeFile(handle);
+
+    FileInfo folder;
+    ASSERT_TRUE(statPath(dir.systemPath(), &folder));
+    EXPECT_TRUE(folder.isDirectory);
+    EXPECT_EQ(folder.attributes, kAttributeDirectory);
+    EXPECT_FALSE(statPath(dir.system("missing"), &folder));
+}
+
+TEST(PlatformFs, FileHandles) {
+    TempDir dir;
+    const std::string path = dir.system("h");
+    FileHandle handle = openFile(path, Access::ReadWrite, Disposition::CreateAlways);
+    ASSERT_NE(handle, kInvalidHandle);
+    EXPECT_EQ(fcntl(int(handle), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(writeFile(handle, "abcdef", 6), 6u);
+    uint64_t size = 0;
+    ASSERT_TRUE(fileSize(handle, &size));
+    EXPECT_EQ(size, 6u);
+    ASSERT_TRUE(seekFile(handle, 4));
+    char buffer[8] = {};
+    EXPECT_EQ(readFile(handle, buffer, 8), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    closeFile(handle);
+
+    // Neither a folder nor a FIFO opens as a file, and the FIFO does not block the open.
+    EXPECT_EQ(openFile(dir.systemPath(), Access::Read, Disposition::OpenExisting), kInvalidHandle);
+    ASSERT_EQ(mkfifo((dir.nativePath() + "/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(openFile(dir.system("fifo"), Access::Read, Disposition::OpenExisting), kInvalidHandle);
+    // A 0 byte inside a path must not shorten it to an existing file.
+    EXPECT_EQ(openFile(path + std::string("\0x", 2), Access::Read, Disposition::OpenExisting), kInvalidHandle);
+    EXPECT_FALSE(pathExists(path + std::string("\0x", 2)));
+}
+
+TEST(PlatformFs, ExecutablePath) {
+    std::string path;
+    ASSERT_TRUE(executablePath(&path));
+    EXPECT_EQ(path.rfind("Z:\\", 0), 0u) << path;
+    EXPECT_NE(path.find("foundation_tests"), std::string::npos) << path;
+    EXPECT_TRUE(pathExists(path));
+}
+
+}  // namespace
