@@ -1,0 +1,86 @@
+// The shared work of "qza create" and "qza sfx": gather the files, settle the password, write.
+#include "ArchiveBuild.h"
+
+#include <thread>
+
+#include "ArchiveWriter.h"
+#include "Commands.h"
+#include "FileCollection.h"
+#include "PasswordSource.h"
+#include "TerminalProgress.h"
+#include "platform_console.h"
+#include "platform_fs.h"
+
+namespace {
+
+// The password for enciphering: from the file, or asked twice on the terminal; with neither, the
+// format's default pass phrase (empty), which is said on standard error.
+bool choosePassword(const CommandLine& commandLine, std::string* password, std::string* error) {
+    if (!commandLine.passwordFile.empty()) return readPasswordFile(commandLine.passwordFile, password, error);
+    if (!console::isTerminal(console::Stream::input)) {
+        reportNote("no password given: enciphering with the format's default pass phrase");
+        password->clear();
+        return true;
+    }
+    std::string again;
+    if (!promptPassword("Password (empty for the default pass phrase): ", password) ||
+        !promptPassword("Password again: ", &again)) {
+        *error = "no password was typed";
+        return false;
+    }
+    if (*password != again) {
+        *error = "the two passwords differ";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
+    std::string archivePath;
+    if (!platform::systemPathFromNative(commandLine.archive, &archivePath)) {
+        return reportFailure("cannot write '" + commandLine.archive +
+                             "': its path cannot be written in CP932 (Shift-JIS)");
+    }
+
+    WriterOptions options;
+    options.formatVersion = commandLine.formatVersion;
+    options.compress = !commandLine.store;
+    options.encipherHeader = commandLine.encryptHeader;
+    options.encipherData = commandLine.encryptData;
+    options.threads = commandLine.threads;
+    if (options.threads == 0) {
+        unsigned cores = std::thread::hardware_concurrency();
+        options.threads = cores == 0 ? 1 : static_cast<int32_t>(cores);
+    }
+    std::string error;
+    if (commandLine.encryptHeader || commandLine.encryptData) {
+        if (!choosePassword(commandLine, &options.password, &error)) return reportFailure(error);
+    } else if (!commandLine.passwordFile.empty()) {
+        reportNote("--password-file is not used without --encrypt-header or --encrypt-data");
+    }
+    if (stub != nullptr && commandLine.encryptData) {
+        reportNote("the self-extractor cannot restore enciphered files; use 'qza extract' with the password");
+    }
+
+    std::vector<WriterInput> inputs;
+    CollectOptions collect;
+    collect.excludedSystemPath = archivePath;
+    if (!collectFiles(commandLine.paths, collect, &inputs, &error)) {
+        return reportFailure(error + "; no archive was written");
+    }
+
+    ArchiveWriter writer(options);
+    TerminalProgress progress(console::isTerminal(console::Stream::error));
+    writer.setProgress([&progress](uint64_t done, uint64_t total) { progress.update(done, total); });
+    int32_t written = stub == nullptr
+                          ? writer.writeToPath(archivePath, inputs)
+                          : writer.writeToPath(archivePath, stub->bytes, stub->archiveStart, inputs);
+    progress.finish();
+    if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");
+    if (stub != nullptr && !console::makeExecutable(platform::nativePathFromSystem(archivePath))) {
+        reportNote("cannot mark '" + commandLine.archive + "' executable");
+    }
+    return exitSuccess;
+}

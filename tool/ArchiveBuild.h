@@ -1,0 +1,15 @@
+// Building an archive from the PATH operands with the create options, alone ("qza create") or behind
+// a stub ("qza sfx"). Returns the exit code.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "CommandLine.h"
+
+struct StubImage {
+    std::vector<uint8_t> bytes;
+    uint32_t archiveStart = 0;
+};
+
+// stub: nullptr for a plain archive.
+int buildArchive(const CommandLine& commandLine, const StubImage* stub);

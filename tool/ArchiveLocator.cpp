@@ -1,0 +1,108 @@
+// Finding an archive inside a self-extractor, and reading a stub for "qza sfx".
+#include "ArchiveLocator.h"
+
+#include <cstring>
+
+#include "KolFile.h"
+#include "LittleEndian.h"
+#include "StubRecord.h"
+#include "platform_fs.h"
+
+namespace {
+
+// Stubs are small; a self-extractor's record lies within its first few megabytes. Searching further
+// would only read archive data.
+constexpr uint32_t kSearchLimit = 64u * 1024 * 1024;
+constexpr uint32_t kChunk = 1024 * 1024;
+constexpr uint32_t kLargestStub = 64u * 1024 * 1024;
+
+bool startsWithQza(KolFile& file, int64_t position) {
+    if (position < 0 || position > 0x7FFFFFFF || !file.seek(static_cast<int32_t>(position))) return false;
+    char magic[3];
+    return file.read(magic, 3) == 3 && std::memcmp(magic, "QZA", 3) == 0;
+}
+
+}  // namespace
+
+std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, uint64_t basePosition) {
+    std::vector<StubRecordHit> hits;
+    if (length < qza::kStubRecordBytes) return hits;
+    for (size_t i = 0; i + qza::kStubRecordBytes <= length; ++i) {
+        if (std::memcmp(bytes + i, qza::stubMarker(), qza::kStubMarkerBytes) == 0) {
+            StubRecordHit hit;
+            hit.markerPosition = basePosition + i;
+            hit.archiveStart = loadLE32(bytes + i + qza::kStubMarkerBytes);
+            hits.push_back(hit);
+        }
+    }
+    return hits;
+}
+
+bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* error) {
+    const std::string shown = "'" + platform::nativePathFromSystem(systemPath) + "'";
+    KolFile file;
+    if (!file.open(systemPath, 0)) {
+        *error = "cannot open " + shown;
+        return false;
+    }
+    if (startsWithQza(file, 0)) {
+        *offset = 0;
+        return true;
+    }
+    const uint32_t size = file.fileSize();
+    const uint32_t limit = size < kSearchLimit ? size : kSearchLimit;
+    std::vector<uint8_t> chunk(kChunk + qza::kStubRecordBytes);
+    // Chunks overlap by a record's length less one: a record is seen whole in exactly one chunk.
+    const uint32_t overlap = qza::kStubRecordBytes - 1;
+    for (uint32_t position = 0; position < limit; position += kChunk) {
+        uint32_t want = limit - position < kChunk + overlap ? limit - position : kChunk + overlap;
+        if (!file.seek(static_cast<int32_t>(position)) || file.read(chunk.data(), want) != want) break;
+        for (const StubRecordHit& hit : findStubRecords(chunk.data(), want, position)) {
+            if (hit.archiveStart < hit.markerPosition + qza::kStubRecordBytes) continue;
+            if (startsWithQza(file, hit.archiveStart)) {
+                *offset = static_cast<int32_t>(hit.archiveStart);
+                return true;
+            }
+        }
+    }
+    *error = shown + " is neither a QZA archive nor a self-extractor made by qza "
+             "(give --offset N if the archive starts elsewhere)";
+    return false;
+}
+
+bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_t* archiveStart,
+              std::string* error) {
+    const std::string shown = "'" + platform::nativePathFromSystem(systemPath) + "'";
+    KolFile file;
+    if (!file.open(systemPath, 0)) {
+        *error = "cannot open the stub " + shown;
+        return false;
+    }
+    const uint32_t size = file.fileSize();
+    if (size > kLargestStub) {
+        *error = "the stub " + shown + " is larger than 64 MiB";
+        return false;
+    }
+    stub->assign(size, 0);
+    if (size != 0 && file.read(stub->data(), size) != size) {
+        *error = "cannot read the stub " + shown;
+        return false;
+    }
+    std::vector<StubRecordHit> hits = findStubRecords(stub->data(), stub->size(), 0);
+    if (hits.size() != 1) {
+        *error = shown + (hits.empty() ? " carries no archiveStart record: not a qza stub"
+                                       : " carries more than one archiveStart record");
+        return false;
+    }
+    if (hits[0].archiveStart == 0) {
+        *error = "the stub " + shown + " has archiveStart 0: its build did not finish it";
+        return false;
+    }
+    if (hits[0].archiveStart < size) {
+        *error = "the stub " + shown + " is " + std::to_string(size) + " bytes long but its archive would start at " +
+                 std::to_string(hits[0].archiveStart);
+        return false;
+    }
+    *archiveStart = hits[0].archiveStart;
+    return true;
+}

@@ -1,0 +1,25 @@
+// Where the archive starts inside a file: at 0 for a plain archive, or at the archiveStart that the
+// stub record of a self-extractor made by this project carries.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Positions of the stub record's marker in bytes, each with the archiveStart stored behind it, in file
+// order. basePosition is the file position of bytes[0].
+struct StubRecordHit {
+    uint64_t markerPosition = 0;
+    uint32_t archiveStart = 0;
+};
+std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, uint64_t basePosition);
+
+// Finds the archive in the file at systemPath. A file beginning with "QZA" is read at 0; otherwise
+// the first stub record whose archiveStart lies behind it and points at "QZA" gives the offset.
+// On failure returns false with a one-line reason.
+bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* error);
+
+// Reads a stub file whole and takes its archiveStart from its record. Refuses a stub without a
+// record, with more than one, with archiveStart still 0 (an unfinished build) or inside the stub.
+bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_t* archiveStart,
+              std::string* error);

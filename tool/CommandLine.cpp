@@ -1,0 +1,246 @@
+// Parsing of the qza command line. Each verb accepts a fixed set of options; anything else is an
+// error rather than silently ignored, since a mistyped option could change what gets written.
+#include "CommandLine.h"
+
+#include <cstdlib>
+
+namespace {
+
+enum Option : unsigned {
+    optOffset = 1u << 0,
+    optPasswordFile = 1u << 1,
+    optFormat = 1u << 2,
+    optStore = 1u << 3,
+    optEncryptHeader = 1u << 4,
+    optEncryptData = 1u << 5,
+    optThreads = 1u << 6,
+    optStub = 1u << 7,
+    optDestination = 1u << 8,
+    optOverwrite = 1u << 9,
+    optSkipExisting = 1u << 10,
+};
+
+constexpr unsigned kCreateOptions =
+    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads;
+
+struct VerbRule {
+    const char* name;
+    Verb verb;
+    unsigned options;
+    bool takesPaths;  // ARCHIVE PATH... rather than ARCHIVE alone
+};
+
+const VerbRule kVerbs[] = {
+    {"list", Verb::list, optOffset | optPasswordFile, false},
+    {"create", Verb::create, kCreateOptions, true},
+    {"test", Verb::test, optOffset | optPasswordFile, false},
+    {"extract", Verb::extract,
+     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset, false},
+    {"sfx", Verb::sfx, kCreateOptions | optStub, true},
+};
+
+struct OptionName {
+    const char* name;
+    Option option;
+    bool takesValue;
+};
+
+const OptionName kOptions[] = {
+    {"--offset", optOffset, true},
+    {"--password-file", optPasswordFile, true},
+    {"--format", optFormat, true},
+    {"--store", optStore, false},
+    {"--encrypt-header", optEncryptHeader, false},
+    {"--encrypt-data", optEncryptData, false},
+    {"--threads", optThreads, true},
+    {"--stub", optStub, true},
+    {"-C", optDestination, true},
+    {"--overwrite", optOverwrite, false},
+    {"--skip-existing", optSkipExisting, false},
+};
+
+// Decimal or 0x-prefixed hexadecimal, within [0, limit].
+bool parseNumber(const std::string& text, long long limit, long long* value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+    int base = 10;
+    size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    long long result = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        result = result * base + digit;
+        if (result > limit) return false;
+    }
+    *value = result;
+    return true;
+}
+
+bool applyOption(Option option, const std::string& name, const std::string& value,
+                 CommandLine* line, std::string* error) {
+    long long number = 0;
+    switch (option) {
+    case optOffset:
+        if (!parseNumber(value, 0x7FFFFFFF, &number)) {
+            *error = "--offset needs a number from 0 to 2147483647, not '" + value + "'";
+            return false;
+        }
+        line->offsetGiven = true;
+        line->offset = static_cast<int32_t>(number);
+        return true;
+    case optPasswordFile:
+        if (value.empty()) {
+            *error = "--password-file needs a file name";
+            return false;
+        }
+        line->passwordFile = value;
+        return true;
+    case optFormat:
+        if (value != "0" && value != "1") {
+            *error = "--format takes 0 or 1, not '" + value + "'";
+            return false;
+        }
+        line->formatVersion = value == "0" ? 0 : 1;
+        return true;
+    case optStore: line->store = true; return true;
+    case optEncryptHeader: line->encryptHeader = true; return true;
+    case optEncryptData: line->encryptData = true; return true;
+    case optThreads:
+        if (!parseNumber(value, 256, &number) || number < 1) {
+            *error = "--threads takes a number from 1 to 256, not '" + value + "'";
+            return false;
+        }
+        line->threads = static_cast<int32_t>(number);
+        return true;
+    case optStub:
+        if (value.empty()) {
+            *error = "--stub needs windows, linux or a file name";
+            return false;
+        }
+        line->stub = value;
+        return true;
+    case optDestination:
+        if (value.empty()) {
+            *error = "-C needs a folder";
+            return false;
+        }
+        line->destination = value;
+        return true;
+    case optOverwrite:
+    case optSkipExisting: {
+        ExistingFiles wanted = option == optOverwrite ? ExistingFiles::overwrite : ExistingFiles::skip;
+        if (line->existing != ExistingFiles::ask && line->existing != wanted) {
+            *error = "--overwrite and --skip-existing exclude each other";
+            return false;
+        }
+        line->existing = wanted;
+        return true;
+    }
+    }
+    *error = "unknown option " + name;
+    return false;
+}
+
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* line,
+                      std::string* error) {
+    *line = CommandLine();
+    if (arguments.empty()) {
+        *error = "no command given";
+        return false;
+    }
+    const std::string& verbName = arguments[0];
+    if (verbName == "help" || verbName == "--help" || verbName == "-h") {
+        line->verb = Verb::help;
+        return true;
+    }
+    const VerbRule* rule = nullptr;
+    for (const VerbRule& candidate : kVerbs) {
+        if (verbName == candidate.name) rule = &candidate;
+    }
+    if (rule == nullptr) {
+        *error = "unknown command '" + verbName + "'";
+        return false;
+    }
+    line->verb = rule->verb;
+
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = argument;
+        std::string value;
+        bool inlineValue = false;
+        size_t equals = argument.find('=');
+        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+            inlineValue = true;
+        }
+        const OptionName* option = nullptr;
+        for (const OptionName& candidate : kOptions) {
+            if (name == candidate.name) option = &candidate;
+        }
+        if (option == nullptr || (rule->options & option->option) == 0) {
+            *error = "'" + name + "' is not an option of '" + rule->name + "'";
+            return false;
+        }
+        if (option->takesValue && !inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                *error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        } else if (!option->takesValue && inlineValue) {
+            *error = name + " takes no value";
+            return false;
+        }
+        if (!applyOption(option->option, name, value, line, error)) return false;
+    }
+
+    if (operands.empty()) {
+        *error = std::string("'") + rule->name + "' needs an archive name";
+        return false;
+    }
+    line->archive = operands[0];
+    if (rule->takesPaths) {
+        if (operands.size() < 2) {
+            *error = std::string("'") + rule->name + "' needs at least one file or folder to store";
+            return false;
+        }
+        line->paths.assign(operands.begin() + 1, operands.end());
+    } else if (operands.size() > 1) {
+        *error = std::string("'") + rule->name + "' takes one archive, not '" + operands[1] + "' too";
+        return false;
+    }
+    return true;
+}
+
+const char* usageText() {
+    return "usage:\n"
+           "  qza list    [--offset N] [--password-file F] ARCHIVE\n"
+           "  qza test    [--offset N] [--password-file F] ARCHIVE\n"
+           "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N] ARCHIVE\n"
+           "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
+           "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
+           "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"
+           "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
+           "means the format's default pass phrase) or are asked on the terminal.\n"
+           "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";
+}

@@ -1,0 +1,20 @@
+// The verbs of qza. Each returns the process exit code: 0 success; 1 (test, extract) finished but
+// some file failed its CRC check; 2 failure, with one line on standard error saying why.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+enum ExitCode : int { exitSuccess = 0, exitCrcFailure = 1, exitFailure = 2 };
+
+int runList(const CommandLine& commandLine);
+int runCreate(const CommandLine& commandLine);
+int runTest(const CommandLine& commandLine);
+int runExtract(const CommandLine& commandLine);
+int runSfx(const CommandLine& commandLine);
+
+// Prints "qza: <message>" on standard error and returns exitFailure.
+int reportFailure(const std::string& message);
+// Prints "qza: <message>" on standard error.
+void reportNote(const std::string& message);

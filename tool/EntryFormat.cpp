@@ -1,0 +1,65 @@
+// Formatting of entries for "qza list".
+#include "EntryFormat.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t kEpochDifference = 11644473600;
+
+}  // namespace
+
+std::string attributeLetters(uint32_t attributes) {
+    std::string letters = "....";
+    if (attributes & 0x01) letters[0] = 'R';
+    if (attributes & 0x02) letters[1] = 'H';
+    if (attributes & 0x04) letters[2] = 'S';
+    if (attributes & 0x20) letters[3] = 'A';
+    return letters;
+}
+
+int64_t unixSecondsFromFileTime(uint64_t fileTime) {
+    // fileTime / ticks fits in int64 for every 64-bit FILETIME.
+    return static_cast<int64_t>(fileTime / kTicksPerSecond) - kEpochDifference;
+}
+
+bool fileTimeFromUnixSeconds(int64_t seconds, uint32_t nanoseconds, uint64_t* fileTime) {
+    if (nanoseconds >= 1000000000u) return false;
+    if (seconds < -kEpochDifference) return false;
+    uint64_t since1601 = static_cast<uint64_t>(seconds + kEpochDifference);
+    if (since1601 > (UINT64_MAX - nanoseconds / 100) / kTicksPerSecond) return false;
+    *fileTime = since1601 * kTicksPerSecond + nanoseconds / 100;
+    return true;
+}
+
+std::string formatFileTime(uint64_t fileTime, bool localTime) {
+    const std::string unknown = "---------- --:--:--";
+    int64_t seconds = unixSecondsFromFileTime(fileTime);
+    std::time_t when = static_cast<std::time_t>(seconds);
+    if (static_cast<int64_t>(when) != seconds) return unknown;
+    // Single-threaded tool: the static result of localtime/gmtime is used at once.
+    std::tm* parts = localTime ? std::localtime(&when) : std::gmtime(&when);
+    if (parts == nullptr) return unknown;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts->tm_year + 1900,
+                  parts->tm_mon + 1, parts->tm_mday, parts->tm_hour, parts->tm_min, parts->tm_sec);
+    return text;
+}
+
+std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
+                     bool localTime) {
+    char sizeText[32];
+    std::snprintf(sizeText, sizeof sizeText, "%12" PRIu64, size);
+    return std::string(sizeText) + "  " + formatFileTime(fileTime, localTime) + "  " +
+           attributeLetters(attributes) + "  " + utf8Name;
+}
+
+std::string listTotalLine(uint64_t totalSize, uint64_t fileCount) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%12" PRIu64 "  %" PRIu64 " file%s", totalSize, fileCount,
+                  fileCount == 1 ? "" : "s");
+    return text;
+}

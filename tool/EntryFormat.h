@@ -1,0 +1,22 @@
+// How qza shows an entry: attribute letters, last-write time, the list line and the total line.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// "RHSA" with '.' for each bit not set (read-only, hidden, system, archive).
+std::string attributeLetters(uint32_t attributes);
+
+// FILETIME (100 ns since 1601-01-01 UTC) to seconds since 1970-01-01 UTC, rounding down.
+int64_t unixSecondsFromFileTime(uint64_t fileTime);
+// Seconds since 1970 to FILETIME; false when the time lies before 1601 or past the FILETIME range.
+bool fileTimeFromUnixSeconds(int64_t seconds, uint32_t nanoseconds, uint64_t* fileTime);
+
+// "YYYY-MM-DD hh:mm:ss" of a FILETIME, in local time or UTC; "---------- --:--:--" when the time
+// cannot be shown (before 1970 on some C libraries, or past what time_t holds).
+std::string formatFileTime(uint64_t fileTime, bool localTime);
+
+// One line of "qza list" (UTF-8 name, no line end) and the closing total line.
+std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
+                     bool localTime);
+std::string listTotalLine(uint64_t totalSize, uint64_t fileCount);

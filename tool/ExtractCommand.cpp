@@ -1,0 +1,64 @@
+// "qza test" (decode and check everything, write nothing) and "qza extract" (restore below a folder).
+#include "Commands.h"
+#include "ReaderSession.h"
+#include "platform_console.h"
+#include "platform_fs.h"
+
+namespace {
+
+int finishRun(ReaderSession& session) {
+    if (!session.run()) return reportFailure(session.failureMessage());
+    if (!session.crcFailures().empty()) {
+        reportNote(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
+        return exitCrcFailure;
+    }
+    return exitSuccess;
+}
+
+// Asks once whether existing files may be replaced. True for yes.
+bool askOverwrite(const std::string& destination) {
+    console::write(console::Stream::error,
+                   "Some files exist already in '" + destination + "'. Overwrite them? [y/N] ");
+    std::string answer;
+    if (!console::readLine(&answer, true)) return false;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+}
+
+}  // namespace
+
+int runTest(const CommandLine& commandLine) {
+    ReaderSession session(commandLine);
+    if (!session.open() || !session.ensureEntryPassword()) return reportFailure(session.failureMessage());
+    session.reader.testOnly = 1;
+    return finishRun(session);
+}
+
+int runExtract(const CommandLine& commandLine) {
+    ReaderSession session(commandLine);
+    if (!session.open()) return reportFailure(session.failureMessage());
+
+    const std::string shownDestination = commandLine.destination.empty() ? "." : commandLine.destination;
+    std::string destination;
+    if (!platform::systemPathFromNative(shownDestination, &destination)) {
+        return reportFailure("cannot use '" + shownDestination + "' as the destination folder");
+    }
+    session.reader.destinationPath = destination;
+    if (!session.ensureEntryPassword()) return reportFailure(session.failureMessage());
+
+    session.existing = commandLine.existing;
+    if (commandLine.existing == ExistingFiles::ask) {
+        // As the self-extractor does: one question before anything is written, then overwrite.
+        session.existing = ExistingFiles::overwrite;
+        if (session.reader.anyOutputExists()) {
+            if (!console::isTerminal(console::Stream::input)) {
+                return reportFailure("some files exist already in '" + shownDestination +
+                                     "'; nothing was extracted (use --overwrite or --skip-existing)");
+            }
+            if (!askOverwrite(shownDestination)) {
+                reportNote("nothing was extracted");
+                return exitSuccess;
+            }
+        }
+    }
+    return finishRun(session);
+}

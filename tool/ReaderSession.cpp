@@ -1,0 +1,172 @@
+// Reading an archive for the command line: how each event of the reader is answered, and how a
+// failure is put into one line.
+#include "ReaderSession.h"
+
+#include <algorithm>
+
+#include "ArchiveLocator.h"
+#include "PasswordSource.h"
+#include "platform_console.h"
+#include "platform_fs.h"
+
+ReaderSession* ReaderSession::active_ = nullptr;
+
+ReaderSession::ReaderSession(const CommandLine& commandLine)
+    : commandLine_(commandLine), progress_(console::isTerminal(console::Stream::error)) {
+    active_ = this;
+    reader.notifyCallback = &ReaderSession::onNotify;
+    reader.progressCallback = &ReaderSession::onProgress;
+}
+
+ReaderSession::~ReaderSession() {
+    if (active_ == this) active_ = nullptr;
+}
+
+int32_t ReaderSession::onNotify(int32_t code, std::string text) {
+    return active_ != nullptr ? active_->answer(code, text) : 1;
+}
+
+int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
+    if (active_ != nullptr) active_->progress_.update(done, total);
+    return 1;
+}
+
+bool ReaderSession::open() {
+    shownArchive_ = commandLine_.archive;
+    std::string systemPath;
+    if (!platform::systemPathFromNative(commandLine_.archive, &systemPath)) {
+        message_ = "cannot open '" + commandLine_.archive + "'";
+        return false;
+    }
+    int32_t offset = commandLine_.offset;
+    if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
+
+    if (!commandLine_.passwordFile.empty()) {
+        if (!readPasswordFile(commandLine_.passwordFile, &reader.password, &message_)) return false;
+        passwordKnown_ = true;
+        reader.passwordGiven = 1;
+        reader.headerPasswordGiven = 1;
+    }
+    reader.setArchivePath(systemPath);
+    reader.archiveOffset = offset;
+    if (!reader.loadCatalog()) {
+        message_ = describeFailure();
+        return false;
+    }
+    return true;
+}
+
+bool ReaderSession::anyEntryEnciphered() const {
+    return std::any_of(reader.entries.begin(), reader.entries.end(),
+                       [](const ArchiveEntry& e) { return (e.flags & qza::kEntryEnciphered) != 0; });
+}
+
+bool ReaderSession::ensureEntryPassword() {
+    if (passwordKnown_ || !anyEntryEnciphered()) return true;
+    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader.password)) {
+        message_ = "the archive holds enciphered files and no password was given "
+                   "(use --password-file F, or run on a terminal to be asked)";
+        return false;
+    }
+    passwordKnown_ = true;
+    reader.passwordGiven = 1;
+    return true;
+}
+
+bool ReaderSession::run() {
+    if (!reader.buffersReady && !reader.allocateBuffers()) {
+        message_ = "not enough memory for the work buffers";
+        return false;
+    }
+    events_.clear();
+    int32_t result = reader.extractAll();
+    progress_.finish();
+    if (!result) {
+        message_ = describeFailure();
+        return false;
+    }
+    return true;
+}
+
+int32_t ReaderSession::answer(int32_t code, const std::string& text) {
+    events_.push_back(code);
+    switch (code) {
+    case notifyFileCrcError:
+        progress_.finish();
+        crcFailures_.push_back(platform::utf8FromCp932(text));
+        console::write(console::Stream::error, "qza: CRC error: " + crcFailures_.back() + "\n");
+        return 1;
+    case notifyOutputExists:
+        return existing == ExistingFiles::skip ? answerSkip : answerOverwrite;
+    case notifyPasswordNeeded: {
+        if (reader.headerPasswordGiven) return 0;
+        // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
+        // a wrong guess then ends in the wrong-password refusal.
+        if (!console::isTerminal(console::Stream::input)) return 0;
+        progress_.finish();
+        std::string typed;
+        if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return 1;
+        // The same password opens the header and the entries.
+        reader.password = typed;
+        reader.headerPasswordGiven = 1;
+        reader.passwordGiven = 1;
+        passwordKnown_ = true;
+        return 0;
+    }
+    case notifyCatalogCrcError:
+    case notifyUnknownVersion:
+    case notifyWrongPassword:
+        return 1;  // a command-line user gets a clear refusal rather than a guess
+    default:
+        return 0;
+    }
+}
+
+std::string ReaderSession::describeFailure() const {
+    const std::string detail = platform::utf8FromCp932(reader.failureDetail);
+    const std::string archive = "'" + shownArchive_ + "'";
+    auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };
+    switch (reader.failure) {
+    case ReaderFailure::none:
+        return "the archive " + archive + " could not be read";
+    case ReaderFailure::openFailed:
+        return "cannot open " + archive;
+    case ReaderFailure::notAnArchive:
+        return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
+    case ReaderFailure::headerTruncated:
+        return "the header of " + archive + " runs past the end of the file: the archive is truncated";
+    case ReaderFailure::headerMalformed:
+        return "the header of " + archive + " is damaged: its sizes do not fit together";
+    case ReaderFailure::headerRefused:
+        if (saw(notifyPasswordNeeded) && !reader.headerPasswordGiven) {
+            return "the header of " + archive + " is enciphered and no password was given "
+                   "(use --password-file F, or run on a terminal to be asked)";
+        }
+        if (saw(notifyWrongPassword)) {
+            if (!passwordKnown_) {
+                return "the header of " + archive + " is enciphered and no password was given "
+                       "(use --password-file F, or run on a terminal to be asked)";
+            }
+            return "wrong password for " + archive;
+        }
+        if (saw(notifyUnknownVersion)) return archive + " has a format version that qza does not know";
+        if (saw(notifyCatalogCrcError)) return "the header of " + archive + " fails its CRC check: the archive is damaged";
+        return "the header of " + archive + " was refused";
+    case ReaderFailure::unsafeName:
+        return archive + " holds an entry name that could write outside the destination: '" + detail + "'";
+    case ReaderFailure::dataDamaged:
+        if (anyEntryEnciphered()) {
+            return "the data of '" + detail + "' cannot be decoded: the archive is damaged or the password is wrong";
+        }
+        return "the data of '" + detail + "' is damaged";
+    case ReaderFailure::passwordMissing:
+        return "'" + detail + "' is enciphered and no password was given";
+    case ReaderFailure::writeFailed:
+        return "cannot write '" + detail + "' (disk full, no permission, or a folder in the way)";
+    case ReaderFailure::stopped:
+        return "stopped at '" + detail + "'";
+    case ReaderFailure::noBuffers:
+        return "not enough memory for the work buffers";
+    }
+    return "the archive " + archive + " could not be read";
+}

@@ -1,0 +1,51 @@
+// One archive opened for list, test or extract: finding the archive in its file, passwords, the
+// reader's callbacks (events answered for a command-line user) and the one-line failure message.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ArchiveReader.h"
+#include "CommandLine.h"
+#include "TerminalProgress.h"
+
+class ReaderSession {
+public:
+    explicit ReaderSession(const CommandLine& commandLine);
+    ~ReaderSession();
+    ReaderSession(const ReaderSession&) = delete;
+    ReaderSession& operator=(const ReaderSession&) = delete;
+
+    // Locates the archive, reads the password file if one was named, loads the header (asking on the
+    // terminal for a header password when needed). False with failureMessage() set on failure.
+    bool open();
+    // Makes sure that enciphered entries can be read: a password given, or asked on the terminal.
+    bool ensureEntryPassword();
+    // Runs extractAll with the progress bar; false with failureMessage() set when the run failed.
+    bool run();
+
+    const std::string& failureMessage() const { return message_; }
+    // Entries (UTF-8 output paths) whose restored contents failed the CRC check.
+    const std::vector<std::string>& crcFailures() const { return crcFailures_; }
+    bool anyEntryEnciphered() const;
+
+    ArchiveReader reader;
+    ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
+
+private:
+    static int32_t onNotify(int32_t code, std::string text);
+    static int32_t onProgress(uint32_t done, uint32_t total);
+    int32_t answer(int32_t code, const std::string& text);
+    std::string describeFailure() const;
+
+    // The reader's callbacks are plain functions; they reach the session that is running through this.
+    static ReaderSession* active_;
+
+    const CommandLine& commandLine_;
+    std::string shownArchive_;
+    bool passwordKnown_ = false;
+    std::vector<int32_t> events_;
+    std::vector<std::string> crcFailures_;
+    std::string message_;
+    TerminalProgress progress_;
+};

@@ -1,0 +1,60 @@
+// "qza sfx": a self-extractor, the chosen stub followed by a new archive at the stub's archiveStart.
+// The project's stubs are found next to the qza binary first, then at the place the build put them,
+// recorded at configure time relative to the qza binary (QZA_WINDOWS_STUB_RELATIVE and
+// QZA_LINUX_STUB_RELATIVE, with '/' separators).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ArchiveBuild.h"
+#include "ArchiveLocator.h"
+#include "Commands.h"
+#include "Paths.h"
+#include "platform_fs.h"
+
+#ifndef QZA_WINDOWS_STUB_RELATIVE
+#define QZA_WINDOWS_STUB_RELATIVE ""
+#endif
+#ifndef QZA_LINUX_STUB_RELATIVE
+#define QZA_LINUX_STUB_RELATIVE ""
+#endif
+
+namespace {
+
+std::vector<std::string> stubCandidates(const std::string& kind) {
+    std::vector<std::string> candidates;
+    std::string executable;
+    if (!platform::executablePath(&executable)) return candidates;
+    const std::string folder = folderOfPath(executable);
+    const bool windows = kind == "windows";
+    candidates.push_back(folder + (windows ? "\\qza-sfx.exe" : "\\qza-sfx"));
+    std::string configured = windows ? QZA_WINDOWS_STUB_RELATIVE : QZA_LINUX_STUB_RELATIVE;
+    std::replace(configured.begin(), configured.end(), '/', '\\');
+    if (!configured.empty()) candidates.push_back(folder + "\\" + configured);
+    return candidates;
+}
+
+}  // namespace
+
+int runSfx(const CommandLine& commandLine) {
+    std::string stubPath;
+    if (commandLine.stub == "windows" || commandLine.stub == "linux") {
+        for (const std::string& candidate : stubCandidates(commandLine.stub)) {
+            if (platform::pathExists(candidate)) {
+                stubPath = candidate;
+                break;
+            }
+        }
+        if (stubPath.empty()) {
+            return reportFailure("the " + commandLine.stub +
+                                 " stub was not found next to qza nor where the build puts it; "
+                                 "build it, or give --stub FILE");
+        }
+    } else if (!platform::systemPathFromNative(commandLine.stub, &stubPath)) {
+        return reportFailure("cannot open the stub '" + commandLine.stub + "'");
+    }
+    StubImage stub;
+    std::string error;
+    if (!loadStub(stubPath, &stub.bytes, &stub.archiveStart, &error)) return reportFailure(error);
+    return buildArchive(commandLine, &stub);
+}

@@ -1,0 +1,29 @@
+// The tool's boundary with the operating system beyond files: its own arguments, the terminal
+// (is there one, echo-less input, output of UTF-8 text) and the executable bit of a made file.
+// Text crossing this boundary is UTF-8 on every platform.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace console {
+
+enum class Stream { input, output, error };
+
+// The program's arguments (without the program name) in UTF-8. On Windows they are read from the
+// wide command line, so names in any script survive whatever the ANSI code page.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+bool isTerminal(Stream stream);
+
+// Writes UTF-8 text to standard output or standard error (as wide text on a Windows console).
+void write(Stream stream, const std::string& utf8);
+
+// Reads one line typed on the terminal (without its line end). With echo off the typed characters
+// are not shown; the terminal is put back as it was on every way out. False at end of input.
+bool readLine(std::string* utf8, bool echo);
+
+// Lets the file at the native path be run (POSIX execute bits where read bits are set; nothing to
+// do on Windows).
+bool makeExecutable(const std::string& nativePath);
+
+}  // namespace console

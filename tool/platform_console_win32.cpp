@@ -1,0 +1,106 @@
+// Win32 side of the tool's console boundary: the wide command line, wide console output, and
+// echo-less console input; text is converted to and from UTF-8 here.
+#include "platform_console.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+namespace console {
+
+namespace {
+
+std::string utf8FromWide(const wchar_t* text, int length) {
+    if (length == 0) return std::string();
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+std::wstring wideFromUtf8(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int length = static_cast<int>(text.size());
+    int chars = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    if (chars <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, &out[0], chars);
+    return out;
+}
+
+HANDLE handleOf(Stream stream) {
+    DWORD which = stream == Stream::input    ? STD_INPUT_HANDLE
+                  : stream == Stream::output ? STD_OUTPUT_HANDLE
+                                             : STD_ERROR_HANDLE;
+    return GetStdHandle(which);
+}
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) {
+        arguments.push_back(utf8FromWide(wide[i], static_cast<int>(wcslen(wide[i]))));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+bool isTerminal(Stream stream) { return isConsole(handleOf(stream)); }
+
+void write(Stream stream, const std::string& utf8) {
+    HANDLE handle = handleOf(stream);
+    if (isConsole(handle)) {
+        std::wstring wide = wideFromUtf8(utf8);
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    std::FILE* target = stream == Stream::error ? stderr : stdout;
+    std::fwrite(utf8.data(), 1, utf8.size(), target);
+    std::fflush(target);
+}
+
+bool readLine(std::string* utf8, bool echo) {
+    utf8->clear();
+    HANDLE input = handleOf(Stream::input);
+    if (!isConsole(input)) return false;
+    DWORD saved = 0;
+    GetConsoleMode(input, &saved);
+    DWORD mode = saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT;
+    if (!echo) mode &= ~static_cast<DWORD>(ENABLE_ECHO_INPUT);
+    SetConsoleMode(input, mode);
+    std::wstring line;
+    bool gotAny = false;
+    for (;;) {
+        wchar_t buffer[256];
+        DWORD read = 0;
+        if (!ReadConsoleW(input, buffer, 256, &read, nullptr) || read == 0) break;
+        gotAny = true;
+        line.append(buffer, read);
+        if (line.find(L'\n') != std::wstring::npos) break;
+    }
+    SetConsoleMode(input, saved);
+    if (!echo) write(Stream::error, "\n");
+    size_t end = line.find_first_of(L"\r\n");
+    if (end != std::wstring::npos) line.resize(end);
+    *utf8 = utf8FromWide(line.data(), static_cast<int>(line.size()));
+    return gotAny;
+}
+
+bool makeExecutable(const std::string&) { return true; }
+
+}  // namespace console
