@@ -17,17 +17,25 @@
 namespace {
 
 constexpr UINT kShiftJis = 932;
+// The system's stock resources by number: the headers spell them for the ANSI functions only.
+constexpr WORD kApplicationIcon = 32512;  // IDI_APPLICATION
+constexpr WORD kArrowCursor = 32512;      // IDC_ARROW
 
-std::wstring wideFromCp932(const std::string& text) {
+// Wide text kept in a vector rather than std::wstring: the wide string's library code alone would
+// cost the stub a quarter of its size. The vector always ends in a 0.
+using WideText = std::vector<wchar_t>;
+
+WideText wideFromCp932(const std::string& text) {
+    WideText wide(1, L'\0');
     if (text.empty()) {
-        return std::wstring();
+        return wide;
     }
     const int length = MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), nullptr, 0);
     if (length <= 0) {
-        return std::wstring();
+        return wide;
     }
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), &wide[0], length);
+    wide.assign(size_t(length) + 1, L'\0');
+    MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), wide.data(), length);
     return wide;
 }
 
@@ -59,9 +67,9 @@ std::vector<std::pair<HWND, ProgressWindow*>> windowMap;
 class ProgressWindow {
 public:
     ProgressWindow()
-        : icon(LoadIconW(nullptr, IDI_APPLICATION)),
-          smallIcon(LoadIconW(nullptr, IDI_APPLICATION)),
-          cursor(LoadCursorW(nullptr, IDC_ARROW)) {}
+        : icon(LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon))),
+          smallIcon(LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon))),
+          cursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(kArrowCursor))) {}
 
     virtual ~ProgressWindow() {
         for (auto it = windowMap.begin(); it != windowMap.end();) {
@@ -80,7 +88,7 @@ public:
         width = clientWidth;
         height = clientHeight;
         instance = instanceHandle;
-        const std::wstring wideTitle = wideFromCp932(title);
+        const WideText wideTitle = wideFromCp932(title);
 
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof windowClass;
@@ -93,12 +101,12 @@ public:
                                     : background == 2 ? HBRUSH(GetStockObject(WHITE_BRUSH))
                                                       : nullptr;
         windowClass.lpszMenuName = menuName;
-        windowClass.lpszClassName = wideTitle.c_str();
+        windowClass.lpszClassName = wideTitle.data();
         windowClass.hIconSm = smallIcon;
         if (RegisterClassExW(&windowClass) == 0) {
             return nullptr;
         }
-        HWND created = CreateWindowExW(0, wideTitle.c_str(), wideTitle.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+        HWND created = CreateWindowExW(0, wideTitle.data(), wideTitle.data(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                                        int(width), int(height), nullptr, nullptr, instance, nullptr);
         if (created == nullptr) {
             return nullptr;
@@ -164,8 +172,8 @@ ProgressWindow progressWindow;
 
 // What the browse callback needs, owned by chooseDestination for the length of the dialog.
 struct BrowseContext {
-    std::wstring browseCaption;
-    std::wstring initialFolder;
+    WideText browseCaption;
+    WideText initialFolder;
 };
 
 int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM data) {
@@ -175,11 +183,11 @@ int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM dat
         return 0;
     }
     if (event == BFFM_INITIALIZED) {
-        if (!context->browseCaption.empty()) {
-            SetWindowTextW(dialog, context->browseCaption.c_str());
+        if (context->browseCaption[0] != L'\0') {
+            SetWindowTextW(dialog, context->browseCaption.data());
         }
-        if (!context->initialFolder.empty()) {
-            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(context->initialFolder.c_str()));
+        if (context->initialFolder[0] != L'\0') {
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(context->initialFolder.data()));
         }
     }
     return 0;
@@ -208,9 +216,9 @@ void drawBar() {
 }
 
 bool showMessage(const std::string& text, MessageButtons buttons) {
-    const std::wstring wideText = wideFromCp932(text);
-    const std::wstring caption = wideFromCp932(kMessageCaption);
-    const int answer = MessageBoxW(progressWindow.window, wideText.c_str(), caption.c_str(),
+    const WideText wideText = wideFromCp932(text);
+    const WideText caption = wideFromCp932(kMessageCaption);
+    const int answer = MessageBoxW(progressWindow.window, wideText.data(), caption.data(),
                                    buttons == MessageButtons::yesNo ? MB_YESNO : MB_OK);
     return buttons == MessageButtons::yesNo && answer == IDYES;
 }

@@ -1,0 +1,83 @@
+// The shell's answer and message for every event code the reader can raise, and for strangers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ArchiveReader.h"
+#include "EventTable.h"
+#include "ShellTexts.h"
+
+namespace {
+
+struct EventCase {
+    int32_t code;
+    const char* message;  // expected text, or nullptr for a silent answer
+    int32_t answer;
+};
+
+TEST(EventTable, AnswersAndMessagesFollowTheCodeAlone) {
+    const EventCase cases[] = {
+        {notifyEntryStart, nullptr, 0},
+        {notifyFileCrcError, kCrcErrorMessage, 1},
+        {notifyCatalogCrcError, kCrcErrorMessage, 1},
+        {notifyUnknownVersion, nullptr, 0},
+        // 0: the existing file is overwritten, the user having been asked once before the run.
+        {notifyOutputExists, nullptr, 0},
+        {notifyWriteFailed, kWriteFailedMessage, 1},
+        // The password events go on silently: this program has no way to ask for one.
+        {notifyPasswordNeeded, nullptr, 0},
+        {notifyWrongPassword, nullptr, 0},
+        {notifyEntryPasswordMissing, nullptr, 0},
+        // Codes nobody raises: below 20 and between or beyond the known ones.
+        {-1, nullptr, 0},
+        {0, nullptr, 0},
+        {19, nullptr, 0},
+        {23, nullptr, 0},
+        {29, nullptr, 0},
+        {INT32_MIN, nullptr, 0},
+        {INT32_MAX, nullptr, 0},
+    };
+    for (const EventCase& c : cases) {
+        const EventDecision d = decideEvent(c.code);
+        EXPECT_EQ(d.answer, c.answer) << "code " << c.code;
+        if (c.message == nullptr) {
+            EXPECT_EQ(d.message, nullptr) << "code " << c.code;
+        } else {
+            ASSERT_NE(d.message, nullptr) << "code " << c.code;
+            EXPECT_STREQ(d.message, c.message) << "code " << c.code;
+        }
+    }
+}
+
+// The texts are the program's own and must reach the user byte for byte; a slip in an escape (a
+// greedy \x swallowing the next letter) changes the bytes, so they are checked as a whole here.
+TEST(EventTable, MessagesAreTheExactShiftJisBytes) {
+    struct TextCase {
+        const char* text;
+        const char* hex;
+    };
+    const TextCase cases[] = {
+        {kCrcErrorMessage, "435243204572726f7220837483408343838b82aa89f382ea82c482a282dc82b78142"},
+        {kWriteFailedMessage, "837483408343838b82cc8f9182ab8d9e82dd82c98eb8947382b582dc82b582bd8142"},
+        {kFailureMessage, "959c8cb38f88979d82c98eb8947382b582dc82b582bd8142"},
+        {kOverwriteQuestion,
+         "8f6f97cd90e682c9837483408343838b82aa81418af982c991b68ddd82b582dc82b781420a"
+         "8fe38f9182ab82b582dc82b782a98148"},
+        {kMessageCaption, "82a882b582e782b9"},
+        {kBrowseCaption, "93578a4a90e683748348838b835f82cc914991f0"},
+        {kWindowTitle, "515a412053656c6620457874726163746572"},
+    };
+    for (const TextCase& c : cases) {
+        std::string hex;
+        for (size_t i = 0; i < std::strlen(c.text); ++i) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c.text[i]));
+            hex += pair;
+        }
+        EXPECT_EQ(hex, c.hex);
+    }
+}
+
+}  // namespace
