@@ -26,6 +26,8 @@ int32_t KolFile::open(std::string path, OpenMode mode) {
         break;
     default: return 0;
     }
+    // Reopening an open object would otherwise lose its handle.
+    close();
     handle_ = platform::openFile(absolute, access, disposition);
     if (handle_ == platform::kInvalidHandle) {
         return reportError(kKolErrorKindLibrary, KOLERR_FILE, "");

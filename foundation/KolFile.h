@@ -18,7 +18,8 @@ public:
     KolFile& operator=(const KolFile&) = delete;
 
     // 1 when open; 0 otherwise (reported through reportError with KOLERR_FILE, except for an unknown
-    // mode, which opens and reports nothing).
+    // mode, which opens and reports nothing). A file of 4 GiB or more opens but fails its size query
+    // (0, fileSize 0, handle kept). An object that is already open is closed first.
     int32_t open(std::string path, OpenMode mode);
     int32_t close();  // always 1; closing a closed file does nothing
     uint32_t read(void* buffer, uint32_t count);         // bytes read, 0 on failure

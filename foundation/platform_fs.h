@@ -17,6 +17,7 @@ enum class Access { Read, Write, ReadWrite };
 enum class Disposition { OpenExisting, CreateAlways };
 
 // Shared reading allowed, no writing or deleting by others while open (where the OS can say so).
+// Only regular files open (no folders or devices). kInvalidHandle on failure.
 FileHandle openFile(const std::string& path, Access access, Disposition disposition);
 void closeFile(FileHandle handle);
 // Bytes transferred; 0 when the call failed.
@@ -58,6 +59,7 @@ bool statPath(const std::string& path, FileInfo* info);
 // is put into *unconvertible, in the native form, for the error message).
 bool listDirectory(const std::string& path, std::vector<std::string>* names, std::string* unconvertible);
 bool removeFile(const std::string& path);
+// Replaces a file already at `to`.
 bool renameFile(const std::string& from, const std::string& to);
 
 // Full path of the running executable (CP932, '\' separators). Fails when the path does not fit the

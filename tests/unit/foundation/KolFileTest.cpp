@@ -162,6 +162,19 @@ TEST_F(KolFileTest, ClosedFileOperationsFail) {
     EXPECT_EQ(readNative("data.bin"), "abc");
 }
 
+TEST_F(KolFileTest, ReopeningSwitchesToTheNewFile) {
+    writeNative("first.bin", "first");
+    writeNative("second.bin", "second!");
+    KolFile file;
+    ASSERT_EQ(file.open("first.bin", 0), 1);
+    ASSERT_EQ(file.open("second.bin", 0), 1);
+    EXPECT_EQ(file.path(), "second.bin");
+    EXPECT_EQ(file.fileSize(), 7u);
+    char buffer[8] = {};
+    EXPECT_EQ(file.read(buffer, 8), 7u);
+    EXPECT_EQ(std::string(buffer, 7), "second!");
+}
+
 TEST_F(KolFileTest, RelativePathsIgnoreTheCurrentFolder) {
     ASSERT_EQ(mkdir((dir_.nativePath() + "/elsewhere").c_str(), 0777), 0);
     writeNative("elsewhere/only-here.bin", "1");
