@@ -129,10 +129,9 @@ uint32_t readFile(FileHandle handle, void* buffer, uint32_t count) {
 }
 
 uint32_t writeFile(FileHandle handle, const void* buffer, uint32_t count) {
+    // A failed call still reports what it wrote before failing: the short count is the signal.
     DWORD done = 0;
-    if (!WriteFile(toHandle(handle), buffer, count, &done, nullptr)) {
-        return done;
-    }
+    WriteFile(toHandle(handle), buffer, count, &done, nullptr);
     return done;
 }
 
