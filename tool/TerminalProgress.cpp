@@ -17,7 +17,9 @@ uint64_t permilleOf(uint64_t done, uint64_t total) {
         total >>= 10;
         done >>= 10;
     }
-    return done * 1000 / total;
+    // Scaling may round done up to total; unfinished work never shows as finished.
+    const uint64_t permille = done * 1000 / total;
+    return permille < 999 ? permille : 999;
 }
 
 }  // namespace

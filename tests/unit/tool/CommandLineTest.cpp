@@ -1,0 +1,125 @@
+// Parsing of the qza command line: accepted forms, per-verb option sets, and refusals.
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+namespace {
+
+struct Refusal {
+    std::vector<std::string> arguments;
+    const char* errorPart;  // a piece of the expected reason
+};
+
+TEST(CommandLine, CreateDefaultsAndEveryOption) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"create", "a.qza", "dir", "file"}, &line, &error)) << error;
+    EXPECT_EQ(line.verb, Verb::create);
+    EXPECT_EQ(line.archive, "a.qza");
+    EXPECT_EQ(line.paths, (std::vector<std::string>{"dir", "file"}));
+    EXPECT_EQ(line.formatVersion, 1);
+    EXPECT_FALSE(line.store);
+    EXPECT_FALSE(line.encryptHeader);
+    EXPECT_FALSE(line.encryptData);
+    EXPECT_EQ(line.threads, 0);
+
+    ASSERT_TRUE(parseCommandLine({"create", "--format", "0", "--store", "--encrypt-header", "--encrypt-data",
+                                  "--password-file=pw", "--threads", "4", "a.qza", "x"},
+                                 &line, &error))
+        << error;
+    EXPECT_EQ(line.formatVersion, 0);
+    EXPECT_TRUE(line.store);
+    EXPECT_TRUE(line.encryptHeader);
+    EXPECT_TRUE(line.encryptData);
+    EXPECT_EQ(line.passwordFile, "pw");
+    EXPECT_EQ(line.threads, 4);
+}
+
+TEST(CommandLine, ExtractOptionsAndOptionsAfterOperands) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"extract", "a.qza", "-C", "out", "--skip-existing", "--offset", "0x16000"}, &line,
+                                 &error))
+        << error;
+    EXPECT_EQ(line.verb, Verb::extract);
+    EXPECT_EQ(line.destination, "out");
+    EXPECT_EQ(line.existing, ExistingFiles::skip);
+    EXPECT_TRUE(line.offsetGiven);
+    EXPECT_EQ(line.offset, 0x16000);
+
+    ASSERT_TRUE(parseCommandLine({"extract", "--overwrite", "--overwrite", "a.qza"}, &line, &error)) << error;
+    EXPECT_EQ(line.existing, ExistingFiles::overwrite);
+    EXPECT_FALSE(line.offsetGiven);
+}
+
+TEST(CommandLine, DoubleDashMakesOperandsOfDashNames) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"create", "--", "-a.qza", "--store"}, &line, &error)) << error;
+    EXPECT_EQ(line.archive, "-a.qza");
+    EXPECT_EQ(line.paths, std::vector<std::string>{"--store"});
+    EXPECT_FALSE(line.store);
+}
+
+TEST(CommandLine, SfxStubChoice) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"sfx", "out.exe", "dir"}, &line, &error)) << error;
+    EXPECT_EQ(line.stub, "windows");
+    ASSERT_TRUE(parseCommandLine({"sfx", "--stub", "linux", "--format", "0", "out", "dir"}, &line, &error)) << error;
+    EXPECT_EQ(line.stub, "linux");
+    EXPECT_EQ(line.formatVersion, 0);
+}
+
+TEST(CommandLine, OffsetLimits) {
+    const struct {
+        const char* text;
+        bool accepted;
+        int32_t value;
+    } cases[] = {
+        {"0", true, 0},          {"2147483647", true, 0x7FFFFFFF}, {"2147483648", false, 0},
+        {"0x7FFFFFFF", true, 0x7FFFFFFF}, {"0x80000000", false, 0}, {"-1", false, 0},
+        {"12a", false, 0},       {"", false, 0},                   {"0x", false, 0},
+        {"99999999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        std::string error;
+        bool accepted = parseCommandLine({"list", "--offset", c.text, "a.qza"}, &line, &error);
+        EXPECT_EQ(accepted, c.accepted) << "offset '" << c.text << "'";
+        if (accepted) EXPECT_EQ(line.offset, c.value) << c.text;
+        else EXPECT_NE(error.find("--offset"), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, Refusals) {
+    const Refusal cases[] = {
+        {{}, "no command"},
+        {{"frobnicate", "a"}, "unknown command"},
+        {{"list"}, "needs an archive"},
+        {{"list", "a", "b"}, "one archive"},
+        {{"create", "a.qza"}, "at least one"},
+        {{"list", "--store", "a"}, "not an option of 'list'"},
+        {{"test", "-C", "d", "a"}, "not an option of 'test'"},
+        {{"create", "--offset", "5", "a", "b"}, "not an option of 'create'"},
+        {{"create", "--stub", "linux", "a", "b"}, "not an option of 'create'"},
+        {{"extract", "--password", "secret", "a"}, "not an option"},
+        {{"extract", "--overwrite", "--skip-existing", "a"}, "exclude each other"},
+        {{"create", "--format", "2", "a", "b"}, "--format"},
+        {{"create", "--threads", "0", "a", "b"}, "--threads"},
+        {{"create", "--threads", "257", "a", "b"}, "--threads"},
+        {{"create", "a", "b", "--threads"}, "needs a value"},
+        {{"create", "--store=yes", "a", "b"}, "takes no value"},
+        {{"extract", "-C", "", "a"}, "-C needs"},
+    };
+    for (const Refusal& c : cases) {
+        CommandLine line;
+        std::string error;
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += "[" + a + "]";
+        EXPECT_FALSE(parseCommandLine(c.arguments, &line, &error)) << shown;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << shown << " -> " << error;
+    }
+}
+
+}  // namespace
