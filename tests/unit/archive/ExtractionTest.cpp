@@ -1,0 +1,619 @@
+// Extraction runs end to end: archives made by the writer and by hand, both format versions, the
+// solid stream across entry boundaries, enciphered data, the answers to existing outputs, write
+// failures, damaged data streams and entry names that must not be restored.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "ArchiveReader.h"
+#include "ArchiveTestSupport.h"
+#include "ArchiveWriter.h"
+#include "Crc32.h"
+#include "Paths.h"
+
+using namespace archive_test;
+
+namespace {
+
+struct SourceFile {
+    std::string name;  // entry name, CP932
+    std::vector<uint8_t> bytes;
+    uint32_t attributes = 0x20;
+    uint64_t lastWriteTime = 0x01D9A0B0C0D0E0F1ull;
+};
+
+// Writes the files' contents under dir\src and archives them at dir\<archiveName>.
+std::string writeArchive(const TempDir& dir, const std::vector<SourceFile>& files, const WriterOptions& options,
+                         const std::string& archiveName = "a.qza") {
+    platform::makeDirectory(dir.system("src"));
+    std::vector<WriterInput> inputs;
+    for (size_t i = 0; i < files.size(); ++i) {
+        WriterInput input;
+        input.name = files[i].name;
+        input.sourcePath = dir.system("src\\" + std::to_string(i));
+        input.size = files[i].bytes.size();
+        input.attributes = files[i].attributes;
+        input.lastWriteTime = files[i].lastWriteTime;
+        writeBytes(input.sourcePath, files[i].bytes);
+        inputs.push_back(input);
+    }
+    ArchiveWriter writer(options);
+    const std::string path = dir.system(archiveName);
+    EXPECT_EQ(writer.writeToPath(path, inputs), 1) << writer.errorMessage();
+    return path;
+}
+
+void expectRestored(const std::string& destination, const std::vector<SourceFile>& files) {
+    for (const SourceFile& file : files) {
+        const std::string path = destination + "\\" + file.name;
+        SCOPED_TRACE(platform::utf8FromCp932(file.name));
+        EXPECT_EQ(readBytes(path), file.bytes);
+        platform::FileInfo info;
+        ASSERT_TRUE(platform::statPath(path, &info));
+        EXPECT_EQ(info.lastWriteTime, file.lastWriteTime);
+        EXPECT_EQ(platform::fileAttributes(path) & platform::kAttributeReadOnly,
+                  file.attributes & platform::kAttributeReadOnly);
+    }
+}
+
+uint32_t crcOf(const std::vector<uint8_t>& bytes) {
+    return Crc32().update(bytes.data(), bytes.size(), 0);
+}
+
+// Entry records for hand-built archives: stored (version 0) unless flags say otherwise.
+ArchiveEntry entryFor(const std::vector<uint8_t>& bytes, uint32_t flags, uint32_t packedSize) {
+    ArchiveEntry entry;
+    entry.flags = flags | qza::kEntryHasCrc;
+    entry.crc = crcOf(bytes);
+    entry.size = static_cast<uint32_t>(bytes.size());
+    entry.packedSize = packedSize;
+    entry.attributes = 0x20;
+    entry.lastWriteTime = 0x01D0000000000000ull;
+    return entry;
+}
+
+std::vector<SourceFile> mixedFiles() {
+    std::vector<SourceFile> files = {
+        {"a.txt", generatedBytes(1000, 1)},
+        {"empty.bin", {}},
+        {"dir\\sub\\big.bin", generatedBytes(2 * 0x100000 + 12345, 2)},
+        {"\x95\x5C\\\x83\x5C.txt", generatedBytes(70000, 3)},  // 表\ソ.txt: both trail bytes are 0x5C
+        {"readonly.txt", generatedBytes(300, 4), 0x21},
+    };
+    for (uint32_t i = 0; i < 8; ++i) {
+        files.push_back({"small\\s" + std::to_string(i), generatedBytes(1 + i * 3, 10 + i)});
+    }
+    files.push_back({"empty2", {}});
+    return files;
+}
+
+struct FormatCase {
+    const char* label;
+    int32_t version;
+    bool compress;
+};
+
+const FormatCase kFormats[] = {
+    {"QZA0 stored", 0, false},
+    {"QZA0 compressed", 0, true},
+    {"QZA1 compressed", 1, true},
+    {"QZA1 stored blocks", 1, false},
+};
+
+TEST(Extraction, RoundTripThroughTheWriter) {
+    const std::vector<SourceFile> files = mixedFiles();
+    for (const FormatCase& format : kFormats) {
+        SCOPED_TRACE(format.label);
+        TempDir dir;
+        WriterOptions options;
+        options.formatVersion = format.version;
+        options.compress = format.compress;
+        const std::string archive = writeArchive(dir, files, options);
+        ArchiveReader reader;
+        const std::string destination = dir.system("out");
+        prepareReader(reader, archive, destination);
+        ASSERT_EQ(reader.anyOutputExists(), 0);
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        EXPECT_EQ(reader.formatVersion, format.version);
+        EXPECT_EQ(events().count(notifyEntryStart), files.size());
+        EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+        EXPECT_EQ(events().count(notifyWriteFailed), 0u);
+        EXPECT_EQ(events().texts[0], destination + "\\a.txt");
+        expectRestored(destination, files);
+        EXPECT_EQ(reader.anyOutputExists(), 1);
+        // Stored copies of a "QZA0" archive report no progress; every decoded byte does.
+        if (format.version == 0 && !format.compress) {
+            EXPECT_EQ(progress().calls, 0u);
+        } else {
+            EXPECT_EQ(progress().lastDone, reader.totalSize);
+            EXPECT_EQ(progress().lastTotal, reader.totalSize);
+            EXPECT_TRUE(progress().monotonic);
+        }
+    }
+}
+
+TEST(Extraction, SolidStreamAcrossEntryBoundaries) {
+    // Blocks of 5 bytes; entries start mid-block, span blocks, share one, and take nothing.
+    const std::vector<uint8_t> stream = generatedBytes(20, 7);
+    const size_t sizes[] = {3, 0, 4, 1, 9, 0, 3};
+    std::vector<ArchiveEntry> entries;
+    std::vector<std::string> names;
+    std::vector<SourceFile> files;
+    size_t at = 0;
+    for (size_t i = 0; i < 7; ++i) {
+        const std::vector<uint8_t> bytes = slice(stream, at, sizes[i]);
+        at += sizes[i];
+        entries.push_back(entryFor(bytes, 0, 0));
+        names.push_back("e" + std::to_string(i));
+        files.push_back({names.back(), bytes, 0x20, entries.back().lastWriteTime});
+    }
+    std::vector<uint8_t> archive = encodeHeader('1', qza::kHeaderHasCrc, entries, names, "");
+    for (size_t block = 0; block < 4; ++block) append(archive, storedRecord(slice(stream, block * 5, 5)));
+
+    TempDir dir;
+    writeBytes(dir.system("s.qza"), archive);
+    ArchiveReader reader;
+    prepareReader(reader, dir.system("s.qza"), dir.system("out"));
+    ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+    EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+    expectRestored(dir.system("out"), files);
+    EXPECT_EQ(progress().lastDone, 20u);
+
+    // A second run on the same reader starts the stream over.
+    events().answers[notifyOutputExists] = answerOverwrite;
+    ASSERT_EQ(reader.extractAll(), 1);
+    expectRestored(dir.system("out"), files);
+}
+
+TEST(Extraction, FormatZeroPositionsEntriesByPackedSize) {
+    // Entry 0 in two records, entry 1 stored, entry 2 in one record; skipping entry 0 reads nothing of it.
+    const std::vector<uint8_t> a = generatedBytes(9, 20), b = generatedBytes(6, 21), c = generatedBytes(4, 22);
+    std::vector<uint8_t> data;
+    append(data, storedRecord(slice(a, 0, 4)));
+    append(data, storedRecord(slice(a, 4, 5)));
+    const uint32_t packedA = static_cast<uint32_t>(data.size());
+    append(data, b);
+    append(data, storedRecord(c));
+    const std::vector<ArchiveEntry> entries = {entryFor(a, qza::kEntryCompressed, packedA), entryFor(b, 0, 6),
+                                               entryFor(c, qza::kEntryCompressed, 12)};
+    std::vector<uint8_t> archive = encodeHeader('0', qza::kHeaderHasCrc, entries, {"a", "b", "c"}, "");
+    append(archive, data);
+    TempDir dir;
+    writeBytes(dir.system("z.qza"), archive);
+    platform::makeDirectory(dir.system("out"));
+    writeBytes(dir.system("out\\a"), {'o', 'l', 'd'});
+    ArchiveReader reader;
+    prepareReader(reader, dir.system("z.qza"), dir.system("out"));
+    events().answers[notifyOutputExists] = answerSkip;
+    ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+    EXPECT_EQ(readBytes(dir.system("out\\a")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(readBytes(dir.system("out\\b")), b);
+    EXPECT_EQ(readBytes(dir.system("out\\c")), c);
+}
+
+struct AnswerCase {
+    const char* label;
+    int32_t answer;
+    int32_t result;
+    bool firstReplaced;
+    bool laterRestored;
+};
+
+TEST(Extraction, AnswersToExistingOutputs) {
+    const std::vector<SourceFile> files = {
+        {"a.txt", generatedBytes(5000, 30), 0x21},
+        {"b.txt", generatedBytes(7000, 31)},
+        {"c.txt", generatedBytes(100, 32)},
+    };
+    const AnswerCase answers[] = {
+        {"overwrite", answerOverwrite, 1, true, true},
+        {"skip", answerSkip, 1, false, true},
+        {"stop", answerStop, 0, false, false},
+        {"any other value overwrites", 9, 1, true, true},
+    };
+    for (const FormatCase& format : {kFormats[1], kFormats[2]}) {
+        for (const AnswerCase& c : answers) {
+            SCOPED_TRACE(std::string(format.label) + ", " + c.label);
+            TempDir dir;
+            WriterOptions options;
+            options.formatVersion = format.version;
+            const std::string archive = writeArchive(dir, files, options);
+            const std::string out = dir.system("out");
+            platform::makeDirectory(out);
+            const std::vector<uint8_t> old = {'o', 'l', 'd'};
+            writeBytes(out + "\\a.txt", old);
+            platform::setFileAttributes(out + "\\a.txt", platform::kAttributeReadOnly);
+            ArchiveReader reader;
+            prepareReader(reader, archive, out);
+            events().answers[notifyOutputExists] = c.answer;
+            EXPECT_EQ(reader.anyOutputExists(), 1);
+            EXPECT_EQ(reader.extractAll(), c.result);
+            EXPECT_EQ(events().count(notifyOutputExists), 1u);
+            EXPECT_EQ(readBytes(out + "\\a.txt"), c.firstReplaced ? files[0].bytes : old);
+            EXPECT_EQ(exists(out + "\\b.txt"), c.laterRestored);
+            if (c.laterRestored) {
+                expectRestored(out, {files[1], files[2]});
+            }
+            if (c.answer == answerStop) {
+                EXPECT_EQ(reader.failure, ReaderFailure::stopped);
+            }
+        }
+    }
+}
+
+struct CipherCase {
+    const char* label;
+    int32_t version;
+    bool compress;
+    bool encipherHeader;
+    std::string writerPassword;
+    int32_t passwordGiven;
+    std::string readerPassword;
+    int32_t result;
+    ReaderFailure failure;
+};
+
+TEST(Extraction, EncipheredEntries) {
+    const std::vector<SourceFile> files = {
+        {"x\\one.bin", generatedBytes(3000, 40)},
+        {"two.bin", {}},
+        {"three.bin", generatedBytes(1500000, 41)},
+    };
+    const ReaderFailure ok = ReaderFailure::none;
+    const CipherCase cases[] = {
+        {"QZA1, header and data, own password", 1, true, true, "pw", 1, "pw", 1, ok},
+        {"QZA0, header and data, own password", 0, true, true, "pw", 1, "pw", 1, ok},
+        {"QZA0 stored, own password", 0, false, false, "pw", 1, "pw", 1, ok},
+        {"QZA1, default phrase", 1, true, false, "", 1, "", 1, ok},
+        {"QZA0, default phrase", 0, true, true, "", 1, "", 1, ok},
+        {"QZA1, no password", 1, true, false, "pw", 0, "", 0, ReaderFailure::passwordMissing},
+        {"QZA0, no password", 0, true, false, "pw", 0, "", 0, ReaderFailure::passwordMissing},
+        {"QZA1, wrong password", 1, true, false, "pw", 1, "bad", 0, ReaderFailure::dataDamaged},
+        {"QZA0, wrong password", 0, true, false, "pw", 1, "bad", 0, ReaderFailure::dataDamaged},
+    };
+    for (const CipherCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        WriterOptions options;
+        options.formatVersion = c.version;
+        options.compress = c.compress;
+        options.encipherHeader = c.encipherHeader;
+        options.encipherData = true;
+        options.password = c.writerPassword;
+        const std::string archive = writeArchive(dir, files, options);
+        // The data is not readable as it stands.
+        const std::vector<uint8_t> stored = readBytes(archive);
+        EXPECT_TRUE(std::search(stored.begin(), stored.end(), files[0].bytes.begin(), files[0].bytes.begin() + 64) ==
+                    stored.end());
+        ArchiveReader reader;
+        prepareReader(reader, archive, dir.system("out"));
+        reader.passwordGiven = c.passwordGiven;
+        reader.password = c.readerPassword;
+        reader.headerPasswordGiven = c.passwordGiven;
+        EXPECT_EQ(reader.extractAll(), c.result);
+        EXPECT_EQ(reader.failure, c.failure);
+        EXPECT_EQ(events().count(notifyEntryPasswordMissing), c.failure == ReaderFailure::passwordMissing ? 1u : 0u);
+        if (c.result == 1) {
+            expectRestored(dir.system("out"), files);
+        }
+        if (c.failure == ReaderFailure::passwordMissing) {
+            // The run stops at the first entry; its file was created and stays empty.
+            EXPECT_EQ(readBytes(dir.system("out\\x\\one.bin")).size(), 0u);
+            EXPECT_FALSE(exists(dir.system("out\\three.bin")));
+        }
+    }
+}
+
+TEST(Extraction, SkippedEncipheredEntryKeepsTheSolidKeystream) {
+    const std::vector<SourceFile> files = {{"a", generatedBytes(4000, 50)}, {"b", generatedBytes(4000, 51)}};
+    TempDir dir;
+    WriterOptions options;
+    options.encipherData = true;
+    options.password = "pw";
+    const std::string archive = writeArchive(dir, files, options);
+    platform::makeDirectory(dir.system("out"));
+    writeBytes(dir.system("out\\a"), {'o'});
+    ArchiveReader reader;
+    prepareReader(reader, archive, dir.system("out"));
+    reader.passwordGiven = 1;
+    reader.password = "pw";
+    events().answers[notifyOutputExists] = answerSkip;
+    ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+    EXPECT_EQ(readBytes(dir.system("out\\a")), std::vector<uint8_t>{'o'});
+    EXPECT_EQ(readBytes(dir.system("out\\b")), files[1].bytes);
+}
+
+TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
+    const std::vector<uint8_t> a = generatedBytes(10, 60), b = generatedBytes(10, 61);
+    std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
+    entries[0].crc ^= 1;
+    std::vector<uint8_t> archive = encodeHeader('0', qza::kHeaderHasCrc, entries, {"a", "b"}, "");
+    append(archive, a);
+    append(archive, b);
+    TempDir dir;
+    writeBytes(dir.system("c.qza"), archive);
+    for (int32_t verify : {1, 0}) {
+        for (int32_t testOnly : {0, 1}) {
+            SCOPED_TRACE("verify " + std::to_string(verify) + ", test only " + std::to_string(testOnly));
+            ArchiveReader reader;
+            prepareReader(reader, dir.system("c.qza"), dir.system("out"));
+            reader.verifyFileCrc = verify;
+            reader.testOnly = testOnly;
+            events().answers[notifyOutputExists] = answerOverwrite;
+            EXPECT_EQ(reader.extractAll(), 1);
+            EXPECT_EQ(events().count(notifyFileCrcError), verify ? 1u : 0u);
+            if (verify) {
+                EXPECT_EQ(events().texts[1], dir.system("out") + "\\a");
+            }
+            if (!testOnly) {
+                EXPECT_EQ(readBytes(dir.system("out\\a")), a);
+            }
+        }
+    }
+}
+
+TEST(Extraction, TestOnlyRunCreatesNothing) {
+    const std::vector<SourceFile> files = mixedFiles();
+    for (const FormatCase& format : kFormats) {
+        SCOPED_TRACE(format.label);
+        TempDir dir;
+        WriterOptions options;
+        options.formatVersion = format.version;
+        options.compress = format.compress;
+        const std::string archive = writeArchive(dir, files, options);
+        ArchiveReader reader;
+        prepareReader(reader, archive, dir.system("out"));
+        reader.testOnly = 1;
+        EXPECT_EQ(reader.extractAll(), 1);
+        EXPECT_FALSE(exists(dir.system("out")));
+        EXPECT_EQ(events().count(notifyEntryStart), files.size());
+        EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+        EXPECT_EQ(events().count(notifyOutputExists), 0u);
+    }
+}
+
+TEST(Extraction, DestinationPrefix) {
+    const std::vector<uint8_t> a = {'x'};
+    std::vector<uint8_t> archive = encodeHeader('0', 0, {entryFor(a, 0, 1)}, {"a"}, "");
+    append(archive, a);
+    TempDir dir;
+    writeBytes(dir.system("p.qza"), archive);
+    struct PrefixCase {
+        const char* label;
+        std::string destination;
+        std::string output;
+    };
+    const PrefixCase cases[] = {
+        {"folder", dir.system("out"), dir.system("out\\a")},
+        {"folder with backslash", dir.system("out") + "\\", dir.system("out\\a")},
+        {"trail byte 0x5C ends the folder", dir.system("\x95\x5C"), dir.system("\x95\x5C\\a")},
+    };
+    for (const PrefixCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("p.qza"), c.destination);
+        events().answers[notifyOutputExists] = answerOverwrite;
+        EXPECT_EQ(reader.extractAll(), 1);
+        ASSERT_FALSE(events().texts.empty());
+        EXPECT_EQ(events().texts[0], c.output);
+        EXPECT_EQ(readBytes(c.output), a);
+    }
+}
+
+struct DamageCase {
+    const char* label;
+    char version;
+    uint32_t flags;
+    uint32_t size;
+    uint32_t packedSize;
+    std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> record(const char* tag, std::vector<uint32_t> words, size_t extra = 0) {
+    std::vector<uint8_t> bytes(tag, tag + 4);
+    for (uint32_t w : words) {
+        uint8_t le[4];
+        storeLE32(le, w);
+        bytes.insert(bytes.end(), le, le + 4);
+    }
+    bytes.resize(bytes.size() + extra, 0x5A);
+    return bytes;
+}
+
+TEST(Extraction, DamagedDataStreamFailsTheRun) {
+    const uint32_t packed = qza::kEntryCompressed;
+    const DamageCase cases[] = {
+        {"solid: unknown tag", '1', 0, 10, 0, record("QZX0", {10}, 10)},
+        {"solid: empty stored record", '1', 0, 10, 0, record("QZF0", {0})},
+        {"solid: stored record cut short", '1', 0, 100, 0, record("QZF0", {100}, 10)},
+        {"solid: no data at all", '1', 0, 10, 0, {}},
+        {"solid: record head cut short", '1', 0, 10, 0, {'Q', 'Z', 'F'}},
+        {"solid: transform longer than its buffer", '1', 0, 10, 0, record("QZF1", {10, 0x200000, 0, 4, 4}, 8)},
+        {"solid: streams larger than the record buffer", '1', 0, 10, 0, record("QZF1", {10, 10, 0, 0x100000, 0x100}, 0)},
+        {"solid: primary index beyond the transform", '1', 0, 22, 0, record("QZF1", {22, 22, 22, 4, 4}, 8)},
+        {"solid: stored record longer than its buffer", '1', 0, 10, 0, record("QZF0", {0x200000}, 64)},
+        {"per entry: record longer than the entry", '0', packed, 3, 13, record("QZF0", {5}, 5)},
+        {"per entry: empty record", '0', packed, 3, 8, record("QZF0", {0})},
+        {"per entry: unknown tag", '0', packed, 3, 11, record("ABCD", {3}, 3)},
+        {"per entry: stored data cut short", '0', 0, 100, 100, std::vector<uint8_t>(10, 1)},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ArchiveEntry entry;
+        entry.flags = c.flags;
+        entry.size = c.size;
+        entry.packedSize = c.packedSize;
+        std::vector<uint8_t> archive = encodeHeader(c.version, qza::kHeaderHasCrc, {entry}, {"f"}, "");
+        append(archive, c.data);
+        TempDir dir;
+        writeBytes(dir.system("d.qza"), archive);
+        for (int32_t testOnly : {0, 1}) {
+            ArchiveReader reader;
+            prepareReader(reader, dir.system("d.qza"), dir.system("out"));
+            reader.testOnly = testOnly;
+            EXPECT_EQ(reader.extractAll(), 0);
+            EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
+            EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+        }
+    }
+}
+
+TEST(Extraction, EntryBeyondSignedOffsetsFailsTheRun) {
+    // The running sum of packed sizes puts the second entry beyond what a signed 32-bit seek reaches.
+    const std::vector<uint8_t> b = {'b'};
+    std::vector<ArchiveEntry> entries = {entryFor({}, 0, 0x7FFFFFF0), entryFor(b, 0, 1)};
+    std::vector<uint8_t> archive = encodeHeader('0', 0, entries, {"a", "b"}, "");
+    append(archive, b);
+    TempDir dir;
+    writeBytes(dir.system("o.qza"), archive);
+    ArchiveReader reader;
+    prepareReader(reader, dir.system("o.qza"), dir.system("out"));
+    EXPECT_EQ(reader.extractAll(), 0);
+    EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
+    EXPECT_FALSE(exists(dir.system("out\\b")) && readBytes(dir.system("out\\b")) == b);
+}
+
+TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
+    const std::string unsafe[] = {"..\\evil", "a\\..\\..\\evil", "\\abs", "\\\\host\\share\\f", "C:evil", "a/b",
+                                  "a\\\\b", "dir\\", std::string("a\x07", 2), "a|b", "", "\x95\x5C\\..\\x"};
+    for (const std::string& name : unsafe) {
+        SCOPED_TRACE(platform::utf8FromCp932(name));
+        const std::vector<uint8_t> a = {'a'}, b = {'b'};
+        std::vector<uint8_t> archive = encodeHeader('0', 0, {entryFor(a, 0, 1), entryFor(b, 0, 1)}, {"ok", name}, "");
+        append(archive, a);
+        append(archive, b);
+        TempDir dir;
+        writeBytes(dir.system("u.qza"), archive);
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("u.qza"), dir.system("out\\deep"));
+        EXPECT_EQ(reader.loadCatalog(), 1);  // listing stays possible
+        EXPECT_EQ(reader.anyOutputExists(), 0);
+        EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
+        EXPECT_EQ(reader.failureDetail, name);
+        EXPECT_EQ(reader.extractAll(), 0);
+        EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
+        EXPECT_EQ(reader.failureDetail, name);
+        EXPECT_TRUE(events().codes.empty());
+        EXPECT_FALSE(exists(dir.system("out")));
+        EXPECT_FALSE(exists(dir.system("evil")));
+    }
+}
+
+TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {
+    struct BlockedCase {
+        const char* label;
+        std::string name;
+        bool folderInTheWay;  // else a file stands where a folder level should be
+    };
+    const BlockedCase cases[] = {
+        {"file where a folder should be", "blocker\\f", false},
+        {"folder at the output path", "folder", true},
+    };
+    for (const BlockedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> archive =
+            encodeHeader('1', 0, {entryFor({}, 0, 0), entryFor({'z'}, 0, 0)}, {c.name, "later"}, "");
+        append(archive, storedRecord({'z'}));
+        TempDir dir;
+        writeBytes(dir.system("w.qza"), archive);
+        platform::makeDirectory(dir.system("out"));
+        if (c.folderInTheWay) {
+            platform::makeDirectory(dir.system("out\\folder"));
+        } else {
+            writeBytes(dir.system("out\\blocker"), {'b'});
+        }
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("w.qza"), dir.system("out"));
+        EXPECT_EQ(reader.extractAll(), 0);
+        EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
+        EXPECT_EQ(events().count(notifyWriteFailed), 1u);
+        EXPECT_FALSE(exists(dir.system("out\\later")));
+    }
+}
+
+TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
+    const std::vector<SourceFile> files = {{"big.bin", generatedBytes(300000, 70)}, {"after.bin", {'a'}}};
+    for (const FormatCase& format : {kFormats[0], kFormats[2]}) {
+        SCOPED_TRACE(format.label);
+        TempDir dir;
+        WriterOptions options;
+        options.formatVersion = format.version;
+        options.compress = format.compress;
+        const std::string archive = writeArchive(dir, files, options);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {65536, 65536};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            ArchiveReader reader;
+            prepareReader(reader, archive, dir.system("out"));
+            const int32_t result = reader.extractAll();
+            int code = 0;
+            if (result != 0) code |= 1;
+            if (events().count(notifyWriteFailed) != 1) code |= 2;
+            if (reader.failure != ReaderFailure::writeFailed) code |= 4;
+            if (exists(dir.system("out\\after.bin"))) code |= 8;
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // The partial file stays, cut at the limit.
+        EXPECT_EQ(readBytes(dir.system("out\\big.bin")).size(), 65536u);
+    }
+}
+
+TEST(Extraction, AttributeResetUsesTheAbsolutePath) {
+    // A relative destination resolves against the program's folder, not the working folder: the reset
+    // before an overwrite must touch the file that is then replaced, and not a namesake below the
+    // working folder.
+    const std::vector<uint8_t> a = {'n', 'e', 'w'};
+    std::vector<uint8_t> archive = encodeHeader('0', 0, {entryFor(a, 0, 3)}, {"f"}, "");
+    append(archive, a);
+    TempDir program;
+    TempDir working;
+    writeBytes(program.system("r.qza"), archive);
+    platform::makeDirectory(program.system("out"));
+    writeBytes(program.system("out\\f"), {'o'});
+    platform::makeDirectory(working.system("out"));
+    writeBytes(working.system("out\\f"), {'d'});
+    chmod((working.nativePath() + "/out/f").c_str(), 0444);
+
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(working.nativePath().c_str()), 0);
+    const std::string savedModuleFolder = moduleFolder;
+    moduleFolder = program.systemPath();
+    ArchiveReader reader;
+    prepareReader(reader, "r.qza", "out");
+    events().answers[notifyOutputExists] = answerOverwrite;
+    const int32_t result = reader.extractAll();
+    moduleFolder = savedModuleFolder;
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(readBytes(program.system("out\\f")), a);
+    struct stat decoy;
+    ASSERT_EQ(stat((working.nativePath() + "/out/f").c_str(), &decoy), 0);
+    EXPECT_EQ(decoy.st_mode & 0777, 0444u);
+}
+
+TEST(Extraction, NeedsBuffers) {
+    TempDir dir;
+    writeBytes(dir.system("n.qza"), encodeHeader('1', 0, {}, {}, ""));
+    ArchiveReader reader;
+    reader.setArchivePath(dir.system("n.qza"));
+    EXPECT_EQ(reader.extractAll(), 0);
+    EXPECT_EQ(reader.failure, ReaderFailure::noBuffers);
+    ASSERT_EQ(reader.allocateBuffers(), 1);
+    EXPECT_EQ(reader.extractAll(), 1);
+}
+
+}  // namespace
