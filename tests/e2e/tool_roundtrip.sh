@@ -1,0 +1,59 @@
+#!/bin/bash
+# qza create / list / test / extract on a generated tree, in every format and storage mode:
+# contents, times, the read-only bit, Japanese names with 0x5C trail bytes and empty files survive.
+#   tool_roundtrip.sh QZA
+. "$(dirname "$0")/tool_common.inc"
+
+make_tree "$work/src"
+for mode in "--format 1" "--format 1 --store" "--format 0" "--format 0 --store"; do
+  tag=${mode// /}
+  archive=$work/a$tag.qza
+  q create $mode "$archive" "$work/src/日本語"
+  check "$mode: create" rc_is 0
+  q list "$archive"
+  check "$mode: list" rc_is 0
+  check "$mode: list shows the 0x5C names" out_has '日本語\ソフト\表\乱数.bin'
+  check "$mode: list shows the read-only file" out_has 'R..A  日本語\読み取り専用.txt'
+  check "$mode: list total" out_has '45 files'
+  q test "$archive"
+  check "$mode: test" rc_is 0
+  check "$mode: test wrote nothing" test ! -e "$work/日本語"
+  mkdir "$work/x$tag"
+  q extract -C "$work/x$tag" "$archive"
+  check "$mode: extract" rc_is 0
+  check "$mode: extracted tree matches" same_tree "$work/src" "$work/x$tag"
+done
+
+# The solid default compresses the repetitive text well below its size.
+solid=$(stat -c %s "$work/a--format1.qza"); stored=$(stat -c %s "$work/a--format1--store.qza")
+check "solid archive smaller than stored" test "$solid" -lt $((stored - 500000))
+
+# Several operands: each under its own last name; a trailing slash changes nothing.
+q create "$work/multi.qza" "$work/src/日本語/ソフト/" "$work/src/日本語/zero"
+check "two operands: create" rc_is 0
+q list "$work/multi.qza"
+check "folder operand under its last name" out_has '  ソフト\文章.txt'
+check "file operand under its own name" out_has '  zero'
+
+# The archive written inside the tree being stored does not store itself.
+cp -r "$work/src/日本語" "$work/self"
+q create "$work/self/self.qza" "$work/self"
+check "archive inside its tree: create" rc_is 0
+q list "$work/self/self.qza"
+check "archive did not store itself" bash -c "! grep -q 'self.qza' '$work/out'"
+
+# An empty folder gives an archive with no entries, which lists, tests and extracts.
+mkdir "$work/empty"
+q create "$work/empty.qza" "$work/empty"
+check "empty folder: create" rc_is 0
+q list "$work/empty.qza"
+check "empty archive lists" out_has '0 files'
+q extract -C "$work/emptyout" "$work/empty.qza"
+check "empty archive extracts" rc_is 0
+
+# Extract into the current folder when -C is absent.
+mkdir "$work/cwd"
+(cd "$work/cwd" && "$qza" extract "$work/a--format0.qza" >/dev/null 2>&1)
+check "extract without -C restores into the current folder" same_tree "$work/src" "$work/cwd"
+
+finish
