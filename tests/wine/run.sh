@@ -1,0 +1,204 @@
+#!/bin/bash
+# The Windows self-extractor end to end under Wine on a private virtual display, with the ANSI
+# code page 932: accept the preselected folder and check every restored file, its time and its
+# read-only bit; the overwrite question answered no and yes; a damaged header (CRC message, then
+# the failure message); the progress window's client area measured on a screenshot.
+#   run.sh QZA_TOOL WINDOWS_STUB [SCREENSHOT_FOLDER]
+# Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
+set -u
+qza=$1
+stub=$2
+shots=${3:-}
+if [ ! -f "$stub" ]; then
+  echo "skipped: no Windows stub at $stub (build it with the MinGW toolchain first)"
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/qza-wine.XXXXXX)
+locale_dir=$work/locale
+# Wine takes its ANSI code page from the C library's locale, which must be present when it starts.
+if [ -z "${QZA_WINE_LOCALE_READY:-}" ]; then
+  mkdir -p "$locale_dir"
+  localedef -i ja_JP -f UTF-8 "$locale_dir/ja_JP.UTF-8" 2>/dev/null ||
+    { echo "FAIL cannot build the ja_JP.UTF-8 locale"; rm -rf "$work"; exit 1; }
+  exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LOCPATH="$locale_dir" LANG=ja_JP.UTF-8 \
+    QZA_WINE_LOCALE_READY="$work" bash "$0" "$@"
+fi
+rm -rf "$work"
+work=$QZA_WINE_LOCALE_READY
+
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=
+cleanup() {
+  "$wineserver" -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+started=$(date +%s)
+
+# A display of our own; Xvfb picks a free number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
+timeout 120 "$wine" wineboot -i >/dev/null 2>&1 && timeout 60 "$wineserver" -w ||
+  { echo "FAIL wineboot"; exit 1; }
+# Without a window manager, managed windows cost a 2 s wait at every hide: let Wine draw its own frames.
+timeout 30 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+acp=$(timeout 30 "$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null | tr -d '\r')
+check "ANSI code page is 932" grep -q 'ACP.*932' <<<"$acp"
+
+# The folder to pack: Japanese names, 0x5C trail bytes (ソ, 表), a read-only file with an old time.
+src=$work/src/日本語フォルダ
+mkdir -p "$src/ソフト/表"
+printf 'read-only text\r\n' > "$src/読み取り専用.txt"
+touch -d '2001-02-03 04:05:06' "$src/読み取り専用.txt"
+chmod a-w "$src/読み取り専用.txt"
+: > "$src/ソフト/空.txt"
+head -c 200000 /dev/urandom > "$src/ソフト/表/乱数.bin"
+for i in $(seq 1 2000); do echo "line $i of a compressible file"; done > "$src/ソフト/文章.txt"
+touch -d '2020-10-20 10:20:30' "$src/ソフト/文章.txt"
+"$qza" sfx --stub "$stub" "$work/pack.exe" "$src" >/dev/null || { echo "FAIL qza sfx"; exit 1; }
+
+# The executable's own name has a 0x5C trail byte (表): a byte-wise cut of its path would give a
+# folder that does not exist, and the dialog would open elsewhere.
+target=$WINEPREFIX/drive_c/展開先/ソフト
+mkdir -p "$target"
+exe=ソフト表.exe
+cp "$work/pack.exe" "$target/$exe"
+
+find_window() {  # find_window TITLE-REGEX: the first window with that title, waiting at most 20 s
+  timeout 20 xdotool search --sync --name "$1" 2>/dev/null | head -1
+}
+press() {  # press WINDOW KEY
+  xdotool windowfocus "$1" 2>/dev/null
+  xdotool key "$2"
+}
+shot() {  # shot NAME: a screenshot of the whole display, kept when a folder was given
+  if [ -n "$shots" ]; then
+    mkdir -p "$shots"
+    import -window root "$shots/$1.png" 2>/dev/null
+  fi
+}
+launch() {  # launch FILE: start the program in its folder
+  (cd "$(dirname "$1")" && exec "$wine" "$(basename "$1")" >/dev/null 2>&1) &
+  program_pid=$!
+}
+finish() {  # finish: wait at most 30 s for the program; its exit code into $program_rc
+  program_rc=timeout
+  for _ in $(seq 1 300); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      program_rc=$?
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$program_pid" 2>/dev/null
+}
+same_tree() {  # same_tree A B: names, contents, modification times and read-only bits agree
+  (cd "$1" && find . -type f | sort) > "$work/list.a"
+  (cd "$2" && find . -type f | sort) > "$work/list.b"
+  cmp -s "$work/list.a" "$work/list.b" || return 1
+  while IFS= read -r f; do
+    cmp -s "$1/$f" "$2/$f" || return 1
+    [ "$(stat -c %Y "$1/$f")" = "$(stat -c %Y "$2/$f")" ] || return 1
+    [ -w "$1/$f" ] && [ ! -w "$2/$f" ] && return 1
+    [ ! -w "$1/$f" ] && [ -w "$2/$f" ] && return 1
+  done < "$work/list.a"
+  return 0
+}
+# Client area of the progress window: the white 320 x 32 region inside the window's frame.
+client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white region
+  local geometry
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+  import -window root -crop "$geometry" +repage "$work/window.png" 2>/dev/null
+  [ -n "$shots" ] && cp "$work/window.png" "$shots/progress-window.png"
+  convert "$work/window.png" -fill black +opaque white -define connected-components:verbose=true \
+    -connected-components 4 null: 2>/dev/null |
+    awk '/srgb\(255,255,255\)|gray\(255\)/ {print $4, $2}' | sort -n | tail -1 | awk '{print $2}' | cut -d+ -f1
+}
+
+# 1. Accept the preselected folder (the executable's own) and restore everything there.
+launch "$target/$exe"
+dialog=$(find_window '^展開先フォルダの選択$')
+check "folder dialog appears with its caption" [ -n "$dialog" ]
+progress=$(xdotool search --name '^QZA Self Extracter$' 2>/dev/null | head -1)
+check "progress window appears" [ -n "$progress" ]
+if [ -n "$dialog" ] && [ -n "$progress" ]; then
+  # The dialog is centred over the window; move it aside so the window shows.
+  xdotool windowmove "$dialog" 0 0 2>/dev/null
+  sleep 0.5
+  shot folder-dialog
+  check "progress window client area is 320x32" [ "$(client_size "$progress")" = 320x32 ]
+  press "$dialog" Return
+fi
+finish
+check "accept: exit code 0" [ "$program_rc" = 0 ]
+check "accept: every file, time and read-only bit restored" same_tree "$src" "$target/日本語フォルダ"
+
+# 2. Overwrite answered no: one question, nothing written, no failure message afterwards.
+chmod u+w "$target/日本語フォルダ/ソフト/文章.txt"
+echo changed > "$target/日本語フォルダ/ソフト/文章.txt"
+rm "$target/日本語フォルダ/ソフト/表/乱数.bin"
+launch "$target/$exe"
+dialog=$(find_window '^展開先フォルダの選択$')
+[ -n "$dialog" ] && press "$dialog" Return
+box=$(find_window '^おしらせ$')
+check "answer no: the question appears" [ -n "$box" ]
+shot overwrite-question
+[ -n "$box" ] && press "$box" n
+finish
+check "answer no: exit code 0" [ "$program_rc" = 0 ]
+check "answer no: existing file untouched" [ "$(cat "$target/日本語フォルダ/ソフト/文章.txt")" = changed ]
+check "answer no: missing file not written" [ ! -e "$target/日本語フォルダ/ソフト/表/乱数.bin" ]
+
+# 3. Overwrite answered yes: everything restored, the read-only file included, no more boxes.
+launch "$target/$exe"
+dialog=$(find_window '^展開先フォルダの選択$')
+[ -n "$dialog" ] && press "$dialog" Return
+box=$(find_window '^おしらせ$')
+check "answer yes: the question appears" [ -n "$box" ]
+[ -n "$box" ] && press "$box" Return
+finish
+check "answer yes: exit code 0" [ "$program_rc" = 0 ]
+check "answer yes: every file restored, read-only one replaced" same_tree "$src" "$target/日本語フォルダ"
+
+# 4. A damaged header: the CRC message, then the failure message, then the end; nothing written.
+start=$(stat -c %s "$stub")
+damaged=$WINEPREFIX/drive_c/壊れた/damaged.exe
+mkdir -p "$(dirname "$damaged")"
+cp "$work/pack.exe" "$damaged"
+printf 'Z' | dd of="$damaged" bs=1 seek=$((start + 16 + 32 + 1)) conv=notrunc status=none
+launch "$damaged"
+dialog=$(find_window '^展開先フォルダの選択$')
+[ -n "$dialog" ] && press "$dialog" Return
+boxes=0
+for name in crc-message failure-message; do
+  box=$(find_window '^おしらせ$')
+  [ -z "$box" ] && break
+  boxes=$((boxes + 1))
+  shot "$name"
+  press "$box" Return
+  # The next box must be a new window, not the one just answered.
+  for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
+done
+finish
+check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
+check "damaged header: exit code 0" [ "$program_rc" = 0 ]
+check "damaged header: nothing written" [ "$(ls "$(dirname "$damaged")")" = damaged.exe ]
+
+echo "$failures failure(s) in $(( $(date +%s) - started )) s"
+[ "$failures" = 0 ]
