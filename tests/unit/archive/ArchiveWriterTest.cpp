@@ -1,0 +1,216 @@
+// The writer: what it refuses (and that it then leaves nothing behind), the header it lays down, the
+// archive behind a stub, and the limits of the reader's signed offsets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ArchiveReader.h"
+#include "ArchiveTestSupport.h"
+#include "ArchiveWriter.h"
+#include "Crc32.h"
+#include "KolFile.h"
+
+using namespace archive_test;
+
+namespace {
+
+WriterInput inputFor(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes,
+                     const std::string& source) {
+    WriterInput input;
+    input.name = name;
+    input.sourcePath = dir.system(source);
+    input.size = bytes.size();
+    input.lastWriteTime = 0x01D8000000000000ull;
+    writeBytes(input.sourcePath, bytes);
+    return input;
+}
+
+struct RefusalCase {
+    const char* label;
+    std::string name;
+    uint64_t sizeDelta;  // added to the real size
+    bool sourceMissing;
+    int32_t version;
+    const char* message;  // a part of the error
+};
+
+TEST(ArchiveWriter, RefusesAndLeavesNothingBehind) {
+    const RefusalCase cases[] = {
+        {"name of 256 bytes", std::string(256, 'n'), 0, false, 1, "255"},
+        {"unsafe name", "..\\up", 0, false, 1, "safely"},
+        {"empty name", "", 0, false, 0, "safely"},
+        {"file of 4 GiB", "huge", 0x100000000ull - 10, false, 1, "4 GiB"},
+        {"missing source", "gone", 0, true, 0, "cannot open"},
+        {"source shorter than said", "short", 100, false, 0, "cannot read"},
+        {"source longer than said", "long", uint64_t(-5), false, 1, "grew"},
+        {"unknown format", "f", 0, false, 2, "format"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::vector<uint8_t> bytes = generatedBytes(50, 1);
+        std::vector<WriterInput> inputs = {inputFor(dir, "first", bytes, "s0"), inputFor(dir, c.name, bytes, "s1")};
+        inputs[1].size += c.sizeDelta;
+        if (c.sourceMissing) inputs[1].sourcePath = dir.system("nothing-here");
+        // An archive of that name exists already and must stay as it was.
+        const std::string path = dir.system("a.qza");
+        writeBytes(path, {'k', 'e', 'e', 'p'});
+        WriterOptions options;
+        options.formatVersion = c.version;
+        ArchiveWriter writer(options);
+        EXPECT_EQ(writer.writeToPath(path, inputs), 0);
+        EXPECT_NE(writer.errorMessage().find(c.message), std::string::npos) << writer.errorMessage();
+        EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+        EXPECT_FALSE(exists(path + ".part"));
+    }
+}
+
+TEST(ArchiveWriter, HeaderFieldsAndPackedSizes) {
+    TempDir dir;
+    const std::vector<uint8_t> a = generatedBytes(3000, 2), b = generatedBytes(0, 3), c = generatedBytes(1234, 4);
+    const std::vector<WriterInput> inputs = {inputFor(dir, "a", a, "s0"), inputFor(dir, "b", b, "s1"),
+                                             inputFor(dir, "dir\\c", c, "s2")};
+    struct LayoutCase {
+        const char* label;
+        int32_t version;
+        bool compress;
+        bool headerCrc;
+        bool fileCrc;
+        uint32_t extraFlags;
+    };
+    const LayoutCase cases[] = {
+        {"QZA0 stored", 0, false, true, true, 0},
+        {"QZA0 compressed, no header crc", 0, true, false, true, 0x100},
+        {"QZA1, no file crc", 1, true, true, false, 0x9},
+    };
+    for (const LayoutCase& layout : cases) {
+        SCOPED_TRACE(layout.label);
+        WriterOptions options;
+        options.formatVersion = layout.version;
+        options.compress = layout.compress;
+        options.headerCrc = layout.headerCrc;
+        options.fileCrc = layout.fileCrc;
+        options.extraHeaderFlags = layout.extraFlags;
+        ArchiveWriter writer(options);
+        const std::string path = dir.system("h.qza");
+        ASSERT_EQ(writer.writeToPath(path, inputs), 1) << writer.errorMessage();
+        const std::vector<uint8_t> bytes = readBytes(path);
+        EXPECT_EQ(bytes[3], layout.version == 0 ? '0' : '1');
+        EXPECT_EQ(loadLE32(bytes.data() + 4),
+                  layout.extraFlags | (layout.headerCrc ? qza::kHeaderHasCrc : 0u));
+
+        ArchiveReader reader;
+        reader.setArchivePath(path);
+        ASSERT_EQ(reader.loadCatalog(), 1);
+        EXPECT_EQ(reader.names, (std::vector<std::string>{"a", "b", "dir\\c"}));
+        uint64_t packedSum = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            const ArchiveEntry& e = reader.entries[i];
+            EXPECT_EQ(e.size, inputs[i].size);
+            EXPECT_EQ(e.lastWriteTime, inputs[i].lastWriteTime);
+            EXPECT_EQ((e.flags & qza::kEntryHasCrc) != 0, layout.fileCrc);
+            EXPECT_EQ((e.flags & qza::kEntryCompressed) != 0, layout.compress);
+            EXPECT_EQ(e.flags & qza::kEntryEnciphered, 0u);
+            packedSum += e.packedSize;
+            if (layout.version == 1) {
+                EXPECT_EQ(e.packedSize, 0u);
+            }
+            if (layout.version == 0 && !layout.compress) {
+                EXPECT_EQ(e.packedSize, e.size);
+            }
+        }
+        EXPECT_EQ(reader.entries[0].crc, Crc32().update(a.data(), a.size(), 0));
+        // Version 0 data pieces follow one another to the end of the file.
+        if (layout.version == 0) {
+            EXPECT_EQ(packedSum + uint64_t(reader.headerLength), bytes.size());
+        }
+    }
+}
+
+TEST(ArchiveWriter, EncipheredHeaderHidesTheNames) {
+    TempDir dir;
+    const std::string name = "visible-name.txt";
+    const std::vector<WriterInput> inputs = {inputFor(dir, name, generatedBytes(10, 5), "s0")};
+    WriterOptions options;
+    options.encipherHeader = true;
+    options.password = "pw";
+    ArchiveWriter writer(options);
+    ASSERT_EQ(writer.writeToPath(dir.system("e.qza"), inputs), 1);
+    const std::vector<uint8_t> bytes = readBytes(dir.system("e.qza"));
+    EXPECT_TRUE(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) == bytes.end());
+    ArchiveReader reader;
+    reader.setArchivePath(dir.system("e.qza"));
+    reader.password = "pw";
+    reader.headerPasswordGiven = 1;
+    ASSERT_EQ(reader.loadCatalog(), 1);
+    EXPECT_EQ(reader.passwordError, 0);
+    EXPECT_EQ(reader.names[0], name);
+}
+
+TEST(ArchiveWriter, ArchiveBehindAStub) {
+    TempDir dir;
+    const std::vector<uint8_t> content = generatedBytes(5000, 6);
+    const std::vector<WriterInput> inputs = {inputFor(dir, "f.bin", content, "s0")};
+    const std::vector<uint8_t> stub(1000, 0x4D);
+    ArchiveWriter writer(WriterOptions{});
+    EXPECT_EQ(writer.writeToPath(dir.system("x.exe"), stub, 999, inputs), 0);  // would cut the stub
+    ASSERT_EQ(writer.writeToPath(dir.system("x.exe"), stub, 0x1000, inputs), 1) << writer.errorMessage();
+    const std::vector<uint8_t> bytes = readBytes(dir.system("x.exe"));
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), bytes.begin()));
+    EXPECT_EQ(bytes[0x0FFF], 0);
+    ArchiveReader reader;
+    prepareReader(reader, dir.system("x.exe"), dir.system("out"));
+    reader.archiveOffset = 0x1000;
+    ASSERT_EQ(reader.extractAll(), 1);
+    EXPECT_EQ(readBytes(dir.system("out\\f.bin")), content);
+}
+
+TEST(ArchiveWriter, ProgressCoversEveryInputByte) {
+    TempDir dir;
+    const std::vector<WriterInput> inputs = {inputFor(dir, "a", generatedBytes(0x180000, 7), "s0"),
+                                             inputFor(dir, "b", generatedBytes(10, 8), "s1")};
+    ArchiveWriter writer(WriterOptions{});
+    uint64_t lastDone = 0, lastTotal = 0;
+    int calls = 0;
+    writer.setProgress([&](uint64_t done, uint64_t total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+        ++calls;
+    });
+    ASSERT_EQ(writer.writeToPath(dir.system("p.qza"), inputs), 1);
+    EXPECT_EQ(lastTotal, 0x180000u + 10);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_GE(calls, 3);
+}
+
+TEST(ArchiveWriter, DataBeyondSignedOffsetsIsRefused) {
+    // A sparse file: the archive starts just below 2 GiB, where the reader's signed seeks end.
+    TempDir dir;
+    const std::vector<WriterInput> inputs = {inputFor(dir, "a", generatedBytes(4096, 9), "s0")};
+    struct OffsetCase {
+        const char* label;
+        uint32_t start;
+        int32_t result;
+    };
+    const OffsetCase cases[] = {
+        {"header beyond", 0x7FFFFFF0u, 0},
+        {"data beyond", 0x7FFFF000u, 0},
+        {"fits", 0x7FFF0000u, 1},
+    };
+    for (const OffsetCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        KolFile output;
+        ASSERT_EQ(output.open(dir.system("big.bin"), 3), 1);
+        WriterOptions options;
+        options.formatVersion = 0;
+        options.compress = false;
+        ArchiveWriter writer(options);
+        EXPECT_EQ(writer.writeToFile(output, c.start, inputs), c.result) << writer.errorMessage();
+        if (c.result == 0) {
+            EXPECT_NE(writer.errorMessage().find("2 GiB"), std::string::npos) << writer.errorMessage();
+        }
+    }
+}
+
+}  // namespace
