@@ -77,6 +77,8 @@ ArchiveEntry entryFor(const std::vector<uint8_t>& bytes, uint32_t flags, uint32_
     return entry;
 }
 
+std::vector<uint8_t> record(const char* tag, std::vector<uint32_t> words, size_t extra = 0);
+
 std::vector<SourceFile> mixedFiles() {
     std::vector<SourceFile> files = {
         {"a.txt", generatedBytes(1000, 1)},
@@ -168,6 +170,40 @@ TEST(Extraction, SolidStreamAcrossEntryBoundaries) {
     events().answers[notifyOutputExists] = answerOverwrite;
     ASSERT_EQ(reader.extractAll(), 1);
     expectRestored(dir.system("out"), files);
+}
+
+// A compressed record built by hand from the format's rules (not by our encoder): it restores the
+// 22 bytes "abracadabraabracadabra".
+std::vector<uint8_t> handCodedRecord() {
+    std::vector<uint8_t> bytes = record("QZF1", {22, 22, 4, 19, 11});
+    const uint8_t streams[] = {0x00, 0x71, 0x59, 0x61, 0xbd, 0x84, 0xcf, 0x3d, 0x1c, 0x8b, 0x22, 0x5f, 0x1c, 0x00, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    bytes.insert(bytes.end(), streams, streams + sizeof streams);
+    return bytes;
+}
+
+TEST(Extraction, HandCodedCompressedRecord) {
+    const std::string text = "abracadabraabracadabra";
+    const std::vector<uint8_t> whole(text.begin(), text.end());
+    const std::vector<uint8_t> half = slice(whole, 0, 11);
+    TempDir dir;
+    // Version 1: the block feeds two entries; version 0: one entry takes it whole.
+    std::vector<uint8_t> solid =
+        encodeHeader('1', qza::kHeaderHasCrc, {entryFor(half, 0, 0), entryFor(half, 0, 0)}, {"x", "y"}, "");
+    append(solid, handCodedRecord());
+    std::vector<uint8_t> single =
+        encodeHeader('0', qza::kHeaderHasCrc, {entryFor(whole, qza::kEntryCompressed, 54)}, {"x"}, "");
+    append(single, handCodedRecord());
+    for (const auto& archive : {solid, single}) {
+        writeBytes(dir.system("h.qza"), archive);
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("h.qza"), dir.system("out"));
+        events().answers[notifyOutputExists] = answerOverwrite;
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+        EXPECT_EQ(readBytes(dir.system("out\\x")), archive[3] == '1' ? half : whole);
+    }
+    EXPECT_EQ(readBytes(dir.system("out\\y")), half);
 }
 
 TEST(Extraction, FormatZeroPositionsEntriesByPackedSize) {
@@ -414,7 +450,7 @@ struct DamageCase {
     std::vector<uint8_t> data;
 };
 
-std::vector<uint8_t> record(const char* tag, std::vector<uint32_t> words, size_t extra = 0) {
+std::vector<uint8_t> record(const char* tag, std::vector<uint32_t> words, size_t extra) {
     std::vector<uint8_t> bytes(tag, tag + 4);
     for (uint32_t w : words) {
         uint8_t le[4];
