@@ -5,9 +5,26 @@
 
 #include "RangeEncoder.h"
 
-void encodeSymbols(const uint8_t* source, uint32_t n, uint32_t params, SymbolModels& models,
+namespace {
+
+bool codable(const SymbolParams& p) {
+    const bool symbolA = p.symbolMixing != 4;
+    const bool symbolB = p.symbolMixing != 0;
+    const bool runA = p.runs && p.runMixing != 4;
+    const bool runB = p.runs && p.runMixing != 0;
+    return p.symbolMixing <= 4 && p.runMixing <= 4 && (!symbolA || p.symbolShiftA != 0) &&
+           (!symbolB || p.symbolShiftB != 0) && (!runA || p.runShiftA != 0) &&
+           (!runB || p.runShiftB != 0);
+}
+
+}  // namespace
+
+bool encodeSymbols(const uint8_t* source, uint32_t n, uint32_t params, SymbolModels& models,
                    std::vector<uint8_t>& out) {
     const SymbolParams p = SymbolParams::fromWord(params);
+    if (!codable(p)) {
+        return false;
+    }
     models.reset(p);
     RangeEncoder encoder(out);
 
@@ -59,4 +76,5 @@ void encodeSymbols(const uint8_t* source, uint32_t n, uint32_t params, SymbolMod
         context = v;
     }
     encoder.flush();
+    return true;
 }

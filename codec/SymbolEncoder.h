@@ -8,7 +8,8 @@
 #include "SymbolModel.h"
 
 // Appends the symbol stream that restores source[0 .. n) under parameter word params to out.
-// models is scratch owned by the caller (reset here); params may be any word whose mixing weights
-// are 0 to 4 and whose shifts are 1 to 15. n = 0 appends nothing.
-void encodeSymbols(const uint8_t* source, uint32_t n, uint32_t params, SymbolModels& models,
+// models is scratch owned by the caller (reset here). n = 0 appends nothing. Returns false, appending
+// nothing, for a word that the coder cannot follow: a mixing weight above 4 or a shift of 0 on a
+// model the word uses (such models reach probability 0 or 1).
+bool encodeSymbols(const uint8_t* source, uint32_t n, uint32_t params, SymbolModels& models,
                    std::vector<uint8_t>& out);

@@ -1,0 +1,162 @@
+// Block encoder through the real block decoder: sequences of blocks read with readBlock from one
+// memory stream into one set of buffers, so that the carried position table and output buffer
+// take part exactly as in an extraction.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "BlockEncoder.h"
+#include "CodecTestSupport.h"
+#include "EncoderTestData.h"
+#include "LittleEndian.h"
+#include "LzpEncoder.h"
+
+using encodertest::Shape;
+
+namespace {
+
+// One step of a stream: a block to encode, a block to store, or a stored chunk that reaches the
+// decoder's output buffer outside any record.
+enum class Kind { encode, store, chunk };
+struct Piece {
+    Kind kind;
+    std::vector<uint8_t> data;
+};
+
+// Encodes the pieces with one encoder, then decodes the records with one set of buffers, copying
+// the chunks into the output buffer as the reader does, and compares every block.
+void expectRoundTrip(const std::vector<Piece>& pieces, const std::string& what,
+                     std::vector<uint32_t>* tags = nullptr) {
+    BlockEncoder encoder;
+    std::vector<uint8_t> stream;
+    for (const Piece& p : pieces) {
+        const uint32_t length = uint32_t(p.data.size());
+        if (p.kind == Kind::encode) encoder.encodeBlock(p.data.data(), length, stream);
+        if (p.kind == Kind::store) encoder.encodeStoredBlock(p.data.data(), length, stream);
+        if (p.kind == Kind::chunk) encoder.noteStoredChunk(p.data.data(), length);
+    }
+    codectest::Buffers buffers;
+    codectest::MemoryStream source(stream);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (p.kind == Kind::chunk) {
+            std::copy(p.data.begin(), p.data.end(), buffers.output.get());
+            continue;
+        }
+        if (p.data.empty()) continue;  // an empty block has no record
+        const size_t at = source.consumed();
+        if (tags) tags->push_back(loadLE32(stream.data() + at));
+        const BlockResult r = readBlock(buffers.view(), source);
+        ASSERT_TRUE(r.ok()) << what << " piece " << i << " error " << int(r.error);
+        ASSERT_EQ(r.length, p.data.size()) << what << " piece " << i;
+        ASSERT_TRUE(std::equal(p.data.begin(), p.data.end(), buffers.output.get())) << what << " piece " << i;
+    }
+    EXPECT_EQ(source.consumed(), stream.size()) << what;
+}
+
+std::vector<uint8_t> slice(const std::vector<uint8_t>& d, size_t from, size_t length) {
+    return std::vector<uint8_t>(d.begin() + long(from), d.begin() + long(std::min(d.size(), from + length)));
+}
+
+}  // namespace
+
+TEST(BlockEncoder, SingleBlocksOfEveryShape) {
+    const Shape shapes[] = {Shape::empty, Shape::oneByte, Shape::sameByte, Shape::random,
+                            Shape::text, Shape::repeats, Shape::records, Shape::periodic};
+    for (Shape shape : shapes) {
+        for (uint32_t size : {100u, 70000u, BlockEncoder::kMaxBlockBytes}) {
+            const uint32_t seed = uint32_t(shape) * 131u + size;
+            const std::string what = std::string(encodertest::nameOf(shape)) + " size " +
+                                     std::to_string(size) + " seed " + std::to_string(seed);
+            expectRoundTrip({{Kind::encode, encodertest::makeData(shape, size, seed)}}, what);
+        }
+    }
+}
+
+TEST(BlockEncoder, PicksStoredForRandomAndCompressedForText) {
+    std::vector<uint32_t> tags;
+    const auto random = encodertest::makeData(Shape::random, 200000, 5);
+    const auto text = encodertest::makeData(Shape::text, 200000, 6);
+    expectRoundTrip({{Kind::encode, random}, {Kind::encode, text}}, "random then text", &tags);
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0], qzf::kTagStored);
+    EXPECT_NE(tags[1], qzf::kTagStored);
+
+    BlockEncoder encoder;
+    std::vector<uint8_t> record;
+    encoder.encodeBlock(text.data(), uint32_t(text.size()), record);
+    EXPECT_LT(record.size(), text.size() / 8);
+}
+
+TEST(BlockEncoder, MatchesReachIntoEarlierBlocksAndAroundStoredData) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        const auto base = encodertest::makeData(seed % 2 ? Shape::text : Shape::records, 300000, seed);
+        const auto other = encodertest::makeData(Shape::repeats, 300000, seed + 100);
+        encodertest::Rng rng(seed);
+        // The same block again (sources at or after k in the previous block's bytes), a shifted
+        // copy (sources both behind and ahead of k), a block whose start matches at once.
+        auto shifted = slice(base, 1000 + rng() % 5000, 200000);
+        shifted.insert(shifted.end(), other.begin(), other.begin() + 50000);
+        const std::string what = "seed " + std::to_string(seed);
+        expectRoundTrip({{Kind::encode, base},
+                         {Kind::encode, base},
+                         {Kind::encode, shifted},
+                         {Kind::store, slice(other, 0, 100000)},
+                         {Kind::encode, slice(other, 0, 150000)},
+                         {Kind::chunk, slice(base, 0, 90000)},
+                         {Kind::encode, slice(base, 10, 120000)},
+                         {Kind::encode, {}},
+                         {Kind::chunk, encodertest::makeData(Shape::random, 5000, seed)},
+                         {Kind::encode, slice(base, 0, 64)},
+                         {Kind::encode, slice(base, 0, 1000)}},
+                        what);
+    }
+}
+
+TEST(BlockEncoder, RepeatedBlockCodesAsMatches) {
+    const auto text = encodertest::makeData(Shape::repeats, BlockEncoder::kMaxBlockBytes, 42);
+    BlockEncoder encoder;
+    std::vector<uint8_t> first, second;
+    encoder.encodeBlock(text.data(), uint32_t(text.size()), first);
+    encoder.encodeBlock(text.data(), uint32_t(text.size()), second);
+    // The second record is almost all match: N is tiny.
+    EXPECT_LT(loadLE32(second.data() + 8), 100u);
+    EXPECT_LT(second.size(), 200u);
+    expectRoundTrip({{Kind::encode, text}, {Kind::encode, text}}, "repeated block");
+}
+
+// Finishing the jobs in another order than they were prepared (as worker threads would) gives the
+// same records as encoding block by block.
+TEST(BlockEncoder, JobsFinishIndependentlyOfEachOther) {
+    std::vector<std::vector<uint8_t>> blocks;
+    for (uint32_t i = 0; i < 4; ++i) {
+        blocks.push_back(encodertest::makeData(i == 2 ? Shape::random : Shape::text, 150000, i + 1));
+    }
+    BlockEncoder sequential;
+    std::vector<uint8_t> expected;
+    for (const auto& b : blocks) sequential.encodeBlock(b.data(), uint32_t(b.size()), expected);
+
+    BlockEncoder split;
+    std::vector<BlockJob> jobs(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) split.prepareBlock(blocks[i].data(), uint32_t(blocks[i].size()), jobs[i]);
+    std::vector<std::vector<uint8_t>> records(blocks.size());
+    BlockScratch scratch;
+    for (size_t i = blocks.size(); i-- > 0;) ASSERT_TRUE(BlockEncoder::finishBlock(jobs[i], scratch, records[i]));
+    std::vector<uint8_t> joined;
+    for (const auto& r : records) joined.insert(joined.end(), r.begin(), r.end());
+    EXPECT_TRUE(joined == expected);
+}
+
+// The match coder alone on a short period: with a fresh table the context "ab" points at 0, so
+// after two literals the rest is one match that copies its own output.
+TEST(LzpEncoder, ShortPeriodBecomesOneOverlappingMatch) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 68; ++i) data.push_back(uint8_t("ab"[i % 2]));
+    LzpState state;
+    std::vector<uint8_t> literals(data.size()), matchStream;
+    EXPECT_EQ(state.encodeMatches(data.data(), uint32_t(data.size()), literals.data(), matchStream), 2u);
+    EXPECT_EQ(state.positionTable()[0x6162], 66u);
+    EXPECT_EQ(state.positionTable()[0x6261], 67u);
+    expectRoundTrip({{Kind::encode, data}}, "abab");
+}
