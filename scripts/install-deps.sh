@@ -6,7 +6,6 @@ set -euo pipefail
 want=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libdivsufsort-dev
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool imagemagick
       fonts-ipafont-gothic locales bzip2 xz-utils bzip3 time clang libclang-rt-dev valgrind)
-[ "${QZA_SKIP_WINE:-0}" = 1 ] && want=("${want[@]/wine64/}")
 
 missing=()
 for p in "${want[@]}"; do

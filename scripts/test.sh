@@ -2,7 +2,6 @@
 # Every test of the project: installs what is missing, builds the native, sanitizer and Windows
 # cross builds, runs the unit and end-to-end tests of each, and the Windows stub under Wine.
 # usage: scripts/test.sh            (from anywhere; builds below the checkout)
-#        QZA_SKIP_WINE=1 scripts/test.sh   to leave out the Wine run
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -25,17 +24,12 @@ cmake -S . -B build-mingw-tool -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQZ
       -DCMAKE_BUILD_TYPE=Release -DQZA_BUILD_STUB=OFF >/dev/null
 cmake --build build-mingw-tool -j"$jobs"
 
-step "native tests"
+step "native tests (unit, end to end, the Windows stub and qza.exe under Wine)"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 step "sanitizer build and tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQZA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
-
-if [ "${QZA_SKIP_WINE:-0}" != 1 ] && [ -x tests/wine/run.sh ]; then
-  step "Windows stub and qza.exe under Wine"
-  tests/wine/run.sh "$top/build-mingw" "$top/build-mingw-tool" "$top/build"
-fi
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE wine
 step "all tests passed"
