@@ -3,6 +3,7 @@
 #include "BlockEncoder.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "BlockFormat.h"
 #include "LittleEndian.h"
@@ -11,14 +12,22 @@
 
 namespace {
 
-// Parameter words tried on every compressed block; the fixed model's word first, since it has the
-// shorter head.
+// Parameter words tried on every compressed block, the fixed model's first (its head is shorter).
+// Chosen by trial on text, source code, executables and a mixed archive: move-to-front with runs
+// wins on text and code, plain bytes with order-1 mixing on executables and mixed data.
 constexpr uint32_t kCandidateParams[] = {
     qzf::kFixedModelParams,
-    0x11225655,  // move-to-front and runs, order 0 and 1 averaged
-    0x11115645,  // move-to-front and runs, order 1 mixed in at one quarter
-    0x01335545,  // bytes and runs, order 1 mixed in at three quarters
+    0x11115645,  // move-to-front and runs, order 1 mixed in at a quarter (text, source)
+    0x11115544,  // the same with faster order-1 adaptation (executables)
+    0x00335544,  // bytes, order 1 mixed in at three quarters (executables)
+    0x00334444,  // the same, faster adaptation (mixed archives)
 };
+
+// Above this many literals the candidates are compared on evenly spaced slices of the transformed
+// text (an eighth of it at most), and only the winner codes the whole block.
+constexpr uint32_t kSampleSlices = 4;
+constexpr uint32_t kSliceBytes = 32 * 1024;
+constexpr uint32_t kFullTrialBytes = 4 * kSampleSlices * kSliceBytes;
 
 // Bytes and no runs, shift 15: the models never move off one half, so every byte costs 8 bits
 // plus rounding (at most about 0.15 %). The fallback for literals that nothing else compresses.
@@ -114,19 +123,34 @@ bool BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratch,
     const uint32_t primary =
         forwardTransform(job.payload.data(), n, scratch.lastColumn.data(), scratch.transform);
 
-    uint32_t bestParams = 0;
-    bool haveBest = false;
+    // Record size differences between the heads are left out of the sampled comparison.
+    uint32_t bestParams = kCandidateParams[0];
+    uint64_t bestCost = UINT64_MAX;
+    const bool sampled = n > kFullTrialBytes;
     for (uint32_t params : kCandidateParams) {
+        uint64_t cost = params == qzf::kFixedModelParams ? 0 : 4;
         scratch.trial.clear();
-        encodeSymbols(scratch.lastColumn.data(), n, params, *scratch.models, scratch.trial);
-        // The fixed model's record is 4 bytes shorter.
-        const size_t size = scratch.trial.size() + (params == qzf::kFixedModelParams ? 0 : 4);
-        const size_t bestSize = scratch.best.size() + (bestParams == qzf::kFixedModelParams ? 0 : 4);
-        if (!haveBest || size < bestSize) {
-            scratch.best.swap(scratch.trial);
-            bestParams = params;
-            haveBest = true;
+        if (sampled) {
+            for (uint32_t s = 0; s < kSampleSlices; ++s) {
+                const uint32_t from = uint32_t(uint64_t(n - kSliceBytes) * s / (kSampleSlices - 1));
+                encodeSymbols(scratch.lastColumn.data() + from, kSliceBytes, params, *scratch.models,
+                              scratch.trial);
+            }
+        } else {
+            encodeSymbols(scratch.lastColumn.data(), n, params, *scratch.models, scratch.trial);
         }
+        cost += scratch.trial.size();
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestParams = params;
+            if (!sampled) {
+                scratch.best.swap(scratch.trial);
+            }
+        }
+    }
+    if (sampled) {
+        scratch.best.clear();
+        encodeSymbols(scratch.lastColumn.data(), n, bestParams, *scratch.models, scratch.best);
     }
     if (scratch.best.size() > flatBound(n)) {
         scratch.best.clear();

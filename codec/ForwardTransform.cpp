@@ -14,14 +14,21 @@ namespace {
 
 // Start of the least rotation, by Lyndon factorisation of the text read twice over.
 uint32_t leastRotation(const uint8_t* text, uint32_t n) {
+    // Positions run up to 2n; at(p) reads the text twice over without a division.
+    auto at = [text, n](uint32_t p) { return text[p < n ? p : p - n]; };
     uint32_t i = 0;
     uint32_t start = 0;
     while (i < n) {
         start = i;
         uint32_t j = i + 1;
         uint32_t k = i;
-        while (j < 2 * n && text[k % n] <= text[j % n]) {
-            k = text[k % n] < text[j % n] ? i : k + 1;
+        while (j < 2 * n) {
+            const uint8_t a = at(k);
+            const uint8_t b = at(j);
+            if (a > b) {
+                break;
+            }
+            k = a < b ? i : k + 1;
             ++j;
         }
         while (i <= k) {
