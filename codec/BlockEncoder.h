@@ -21,7 +21,7 @@ struct BlockJob {
     std::vector<uint8_t> matchStream; // compressed only: the coded literal and match lengths
 };
 
-// Work space of finishBlock (about 7 MiB at the largest block); one per thread, reused.
+// Work space of finishBlock (about 8 MiB at the largest block); one per thread, reused.
 struct BlockScratch {
     BlockScratch();
     TransformScratch transform;
