@@ -19,6 +19,9 @@ const std::string& scratchFolder() {
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         return pattern;
     }();
+    // A replay run ends through exit: take the folder with it (a crashing fuzzer leaves it for study).
+    static const bool cleanupRegistered = std::atexit([] { removeTree(scratchFolder()); }) == 0;
+    (void)cleanupRegistered;
     return folder;
 }
 
