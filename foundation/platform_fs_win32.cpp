@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform_fs.h"
 
@@ -16,8 +17,32 @@ constexpr DWORD kLongPathChars = 32768;
 
 HANDLE toHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// Wide text in a vector rather than std::wstring: the wide string's library code alone would cost
+// the self-extractor a quarter of its size. The vector always ends in a 0, which size() leaves out.
+class WideText {
+public:
+    WideText() : units(1, L'\0') {}
+    const wchar_t* c_str() const { return units.data(); }
+    wchar_t* data() { return units.data(); }
+    size_t size() const { return units.size() - 1; }
+    bool empty() const { return units.size() == 1; }
+    void clear() { units.assign(1, L'\0'); }
+    void resize(size_t length) {
+        units.resize(length + 1, L'\0');
+        units[length] = L'\0';
+    }
+    void append(const wchar_t* text, size_t length) {
+        units.insert(units.end() - 1, text, text + length);
+    }
+    void push_back(wchar_t unit) { units.insert(units.end() - 1, unit); }
+    wchar_t back() const { return units[units.size() - 2]; }
+
+private:
+    std::vector<wchar_t> units;
+};
+
 // Strict: fails on bytes that are no CP932 text, and on an embedded 0 that would shorten a path.
-bool wideFromMultiByte(UINT codePage, const std::string& text, std::wstring* wide) {
+bool wideFromMultiByte(UINT codePage, const std::string& text, WideText* wide) {
     wide->clear();
     if (text.empty()) {
         return true;
@@ -31,41 +56,45 @@ bool wideFromMultiByte(UINT codePage, const std::string& text, std::wstring* wid
         return false;
     }
     wide->resize(size_t(needed));
-    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, &(*wide)[0], needed) == needed;
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, wide->data(), needed) == needed;
 }
 
 // Strict for CP932: no best-fit look-alikes and no default character, so a name is either exact or refused.
-bool multiByteFromWide(UINT codePage, const std::wstring& wide, std::string* text) {
+bool multiByteFromWide(UINT codePage, const wchar_t* wide, size_t wideLength, std::string* text) {
     text->clear();
-    if (wide.empty()) {
+    if (wideLength == 0) {
         return true;
     }
-    if (wide.size() > size_t(INT_MAX)) {
+    if (wideLength > size_t(INT_MAX)) {
         return false;
     }
     const bool utf8 = codePage == CP_UTF8;
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    const int length = int(wide.size());
+    const int length = int(wideLength);
     BOOL usedDefault = FALSE;
-    const int needed = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr,
+    const int needed = WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr,
                                            utf8 ? nullptr : &usedDefault);
     if (needed <= 0 || usedDefault) {
         return false;
     }
     text->resize(size_t(needed));
     usedDefault = FALSE;
-    const int written = WideCharToMultiByte(codePage, flags, wide.data(), length, &(*text)[0], needed, nullptr,
+    const int written = WideCharToMultiByte(codePage, flags, wide, length, &(*text)[0], needed, nullptr,
                                             utf8 ? nullptr : &usedDefault);
     return written == needed && !usedDefault;
 }
 
-bool widePath(const std::string& systemPath, std::wstring* wide) {
+bool multiByteFromWide(UINT codePage, const WideText& wide, std::string* text) {
+    return multiByteFromWide(codePage, wide.c_str(), wide.size(), text);
+}
+
+bool widePath(const std::string& systemPath, WideText* wide) {
     return wideFromMultiByte(kCodePage932, systemPath, wide);
 }
 
 // Lenient CP932 to wide: a character that does not decode becomes U+FFFD, one byte at a time.
-std::wstring wideFromCp932Lenient(const std::string& cp932) {
-    std::wstring wide;
+WideText wideFromCp932Lenient(const std::string& cp932) {
+    WideText wide;
     if (wideFromMultiByte(kCodePage932, cp932, &wide)) {
         return wide;
     }
@@ -79,13 +108,13 @@ std::wstring wideFromCp932Lenient(const std::string& cp932) {
                       : MultiByteToWideChar(kCodePage932, MB_ERR_INVALID_CHARS, cp932.data() + i, int(length),
                                             unit, 2);
         if (cp932[i] == '\0') {
-            wide += L'\0';
+            wide.push_back(L'\0');
             i += 1;
         } else if (n > 0) {
             wide.append(unit, size_t(n));
             i += length;
         } else {
-            wide += wchar_t(0xFFFD);
+            wide.push_back(wchar_t(0xFFFD));
             i += 1;
         }
     }
@@ -99,7 +128,7 @@ uint64_t fromFileTime(const FILETIME& ft) {
 }  // namespace
 
 FileHandle openFile(const std::string& path, Access access, Disposition disposition) {
-    std::wstring wide;
+    WideText wide;
     if (!widePath(path, &wide)) {
         return kInvalidHandle;
     }
@@ -161,7 +190,7 @@ bool setLastWriteTime(FileHandle handle, uint64_t fileTime) {
 }
 
 uint32_t fileAttributes(const std::string& path) {
-    std::wstring wide;
+    WideText wide;
     if (!widePath(path, &wide)) {
         return kNoAttributes;
     }
@@ -170,7 +199,7 @@ uint32_t fileAttributes(const std::string& path) {
 }
 
 bool setFileAttributes(const std::string& path, uint32_t attributes) {
-    std::wstring wide;
+    WideText wide;
     return widePath(path, &wide) && SetFileAttributesW(wide.c_str(), attributes) != 0;
 }
 
@@ -180,12 +209,12 @@ bool pathExists(const std::string& path) {
 }
 
 bool makeDirectory(const std::string& path) {
-    std::wstring wide;
+    WideText wide;
     return widePath(path, &wide) && CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
 bool statPath(const std::string& path, FileInfo* info) {
-    std::wstring wide;
+    WideText wide;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!widePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
         return false;
@@ -198,14 +227,14 @@ bool statPath(const std::string& path, FileInfo* info) {
 }
 
 bool listDirectory(const std::string& path, std::vector<std::string>* names, std::string* unconvertible) {
-    std::wstring pattern;
+    WideText pattern;
     if (!widePath(path, &pattern)) {
         return false;
     }
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
-        pattern += L'\\';
+        pattern.push_back(L'\\');
     }
-    pattern += L'*';
+    pattern.push_back(L'*');
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileW(pattern.c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) {
@@ -214,13 +243,14 @@ bool listDirectory(const std::string& path, std::vector<std::string>* names, std
     std::vector<std::string> found;
     bool ok = true;
     do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") {
+        const wchar_t* name = data.cFileName;
+        if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
             continue;
         }
+        const size_t nameLength = size_t(lstrlenW(name));
         std::string cp932;
-        if (!multiByteFromWide(kCodePage932, name, &cp932)) {
-            if (unconvertible != nullptr && !multiByteFromWide(CP_UTF8, name, unconvertible)) {
+        if (!multiByteFromWide(kCodePage932, name, nameLength, &cp932)) {
+            if (unconvertible != nullptr && !multiByteFromWide(CP_UTF8, name, nameLength, unconvertible)) {
                 unconvertible->assign("?");
             }
             ok = false;
@@ -241,20 +271,21 @@ bool listDirectory(const std::string& path, std::vector<std::string>* names, std
 }
 
 bool removeFile(const std::string& path) {
-    std::wstring wide;
+    WideText wide;
     return widePath(path, &wide) && DeleteFileW(wide.c_str()) != 0;
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
-    std::wstring wideFrom;
-    std::wstring wideTo;
+    WideText wideFrom;
+    WideText wideTo;
     return widePath(from, &wideFrom) && widePath(to, &wideTo) &&
            MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool executablePath(std::string* path) {
-    std::wstring buffer(kLongPathChars, L'\0');
-    const DWORD n = GetModuleFileNameW(nullptr, &buffer[0], kLongPathChars);
+    WideText buffer;
+    buffer.resize(kLongPathChars);
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), kLongPathChars);
     // A full buffer means the path was cut short; a truncated path must not be used.
     if (n == 0 || n >= kLongPathChars) {
         return false;
@@ -264,7 +295,7 @@ bool executablePath(std::string* path) {
 }
 
 bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
-    std::wstring wide;
+    WideText wide;
     return wideFromMultiByte(CP_UTF8, utf8, &wide) && multiByteFromWide(kCodePage932, wide, cp932);
 }
 
@@ -277,17 +308,18 @@ std::string utf8FromCp932(const std::string& cp932) {
 }
 
 bool systemPathFromNative(const std::string& nativePathText, std::string* systemPath) {
-    std::wstring wide;
+    WideText wide;
     if (nativePathText.empty() || !wideFromMultiByte(CP_UTF8, nativePathText, &wide)) {
         return false;
     }
-    std::wstring full(kLongPathChars, L'\0');
-    const DWORD n = GetFullPathNameW(wide.c_str(), kLongPathChars, &full[0], nullptr);
+    WideText full;
+    full.resize(kLongPathChars);
+    const DWORD n = GetFullPathNameW(wide.c_str(), kLongPathChars, full.data(), nullptr);
     if (n == 0 || n >= kLongPathChars) {
         return false;
     }
     full.resize(n);
-    std::replace(full.begin(), full.end(), L'/', L'\\');
+    std::replace(full.data(), full.data() + n, L'/', L'\\');
     return multiByteFromWide(kCodePage932, full, systemPath);
 }
 
