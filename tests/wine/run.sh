@@ -1,16 +1,25 @@
 #!/bin/bash
-# The Windows self-extractor end to end under Wine on a private virtual display, with the ANSI
-# code page 932: accept the preselected folder and check every restored file, its time and its
-# read-only bit; the overwrite question answered no and yes; a damaged header (CRC message, then
-# the failure message); the progress window's client area measured on a screenshot.
-#   run.sh QZA_TOOL WINDOWS_STUB [SCREENSHOT_FOLDER]
-# Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
+# The Windows programs end to end under Wine on a private virtual display, with the ANSI code
+# page 932, in one Wine prefix.
+# The self-extractor: accept the preselected folder and check every restored file, its time and
+# its read-only bit; the overwrite question answered no and yes; a damaged header (CRC message,
+# then the failure message); the folder dialog cancelled (no message, nothing written); the
+# progress window's client area measured on a screenshot; the stub's length, where its archive starts.
+# qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side.
+#   run.sh QZA_TOOL WINDOWS_STUB [WINDOWS_QZA_EXE [SCREENSHOT_FOLDER]]
+# A missing Windows program skips its part ("-" or "" names none); with neither, the test is
+# skipped. Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
 set -u
 qza=$1
 stub=$2
-shots=${3:-}
-if [ ! -f "$stub" ]; then
-  echo "skipped: no Windows stub at $stub (build it with the MinGW toolchain first)"
+tool=${3:-}
+shots=${4:-}
+have_stub=
+have_tool=
+[ -f "$stub" ] && have_stub=yes
+[ -n "$tool" ] && [ -f "$tool" ] && have_tool=yes
+if [ -z "$have_stub" ] && [ -z "$have_tool" ]; then
+  echo "skipped: no Windows stub at $stub and no qza.exe at ${tool:--} (build them with the MinGW toolchain first)"
   exit 77
 fi
 
@@ -69,14 +78,6 @@ chmod a-w "$src/読み取り専用.txt"
 head -c 200000 /dev/urandom > "$src/ソフト/表/乱数.bin"
 for i in $(seq 1 2000); do echo "line $i of a compressible file"; done > "$src/ソフト/文章.txt"
 touch -d '2020-10-20 10:20:30' "$src/ソフト/文章.txt"
-"$qza" sfx --stub "$stub" "$work/pack.exe" "$src" >/dev/null || { echo "FAIL qza sfx"; exit 1; }
-
-# The executable's own name has a 0x5C trail byte (表): a byte-wise cut of its path would give a
-# folder that does not exist, and the dialog would open elsewhere.
-target=$WINEPREFIX/drive_c/展開先/ソフト
-mkdir -p "$target"
-exe=ソフト表.exe
-cp "$work/pack.exe" "$target/$exe"
 
 find_window() {  # find_window TITLE-REGEX: the first window with that title, waiting at most 20 s
   timeout 20 xdotool search --sync --name "$1" 2>/dev/null | head -1
@@ -107,6 +108,9 @@ finish() {  # finish: wait at most 30 s for the program; its exit code into $pro
   done
   kill "$program_pid" 2>/dev/null
 }
+quiet() {  # quiet COMMAND...: run it without its output
+  "$@" >/dev/null 2>&1
+}
 same_tree() {  # same_tree A B: names, contents, modification times and read-only bits agree
   (cd "$1" && find . -type f | sort) > "$work/list.a"
   (cd "$2" && find . -type f | sort) > "$work/list.b"
@@ -114,8 +118,8 @@ same_tree() {  # same_tree A B: names, contents, modification times and read-onl
   while IFS= read -r f; do
     cmp -s "$1/$f" "$2/$f" || return 1
     [ "$(stat -c %Y "$1/$f")" = "$(stat -c %Y "$2/$f")" ] || return 1
-    [ -w "$1/$f" ] && [ ! -w "$2/$f" ] && return 1
-    [ ! -w "$1/$f" ] && [ -w "$2/$f" ] && return 1
+    # The owner's write bit, not test -w, which is always true for root.
+    [ "$(stat -c %A "$1/$f" | cut -c3)" = "$(stat -c %A "$2/$f" | cut -c3)" ] || return 1
   done < "$work/list.a"
   return 0
 }
@@ -131,74 +135,143 @@ client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white re
     awk '/srgb\(255,255,255\)|gray\(255\)/ {print $4, $2}' | sort -n | tail -1 | awk '{print $2}' | cut -d+ -f1
 }
 
-# 1. Accept the preselected folder (the executable's own) and restore everything there.
-launch "$target/$exe"
-dialog=$(find_window '^展開先フォルダの選択$')
-check "folder dialog appears with its caption" [ -n "$dialog" ]
-progress=$(xdotool search --name '^QZA Self Extracter$' 2>/dev/null | head -1)
-check "progress window appears" [ -n "$progress" ]
-if [ -n "$dialog" ] && [ -n "$progress" ]; then
-  # The dialog is centred over the window; move it aside so the window shows.
-  xdotool windowmove "$dialog" 0 0 2>/dev/null
-  sleep 0.5
-  shot folder-dialog
-  check "progress window client area is 320x32" [ "$(client_size "$progress")" = 320x32 ]
-  press "$dialog" Return
-fi
-finish
-check "accept: exit code 0" [ "$program_rc" = 0 ]
-check "accept: every file, time and read-only bit restored" same_tree "$src" "$target/日本語フォルダ"
+run_stub_scenarios() {
+  local start damaged boxes box name dialog progress cancelled outcome
+  check "stub: padded to 0x16000, where its archive starts" [ "$(stat -c %s "$stub")" = $((0x16000)) ]
+  "$qza" sfx --stub "$stub" "$work/pack.exe" "$src" >/dev/null || { echo "FAIL qza sfx"; failures=$((failures + 1)); return; }
 
-# 2. Overwrite answered no: one question, nothing written, no failure message afterwards.
-chmod u+w "$target/日本語フォルダ/ソフト/文章.txt"
-echo changed > "$target/日本語フォルダ/ソフト/文章.txt"
-rm "$target/日本語フォルダ/ソフト/表/乱数.bin"
-launch "$target/$exe"
-dialog=$(find_window '^展開先フォルダの選択$')
-[ -n "$dialog" ] && press "$dialog" Return
-box=$(find_window '^おしらせ$')
-check "answer no: the question appears" [ -n "$box" ]
-shot overwrite-question
-[ -n "$box" ] && press "$box" n
-finish
-check "answer no: exit code 0" [ "$program_rc" = 0 ]
-check "answer no: existing file untouched" [ "$(cat "$target/日本語フォルダ/ソフト/文章.txt")" = changed ]
-check "answer no: missing file not written" [ ! -e "$target/日本語フォルダ/ソフト/表/乱数.bin" ]
+  # The executable's own name has a 0x5C trail byte (表): a byte-wise cut of its path would give a
+  # folder that does not exist, and the dialog would open elsewhere.
+  target=$WINEPREFIX/drive_c/展開先/ソフト
+  mkdir -p "$target"
+  exe=ソフト表.exe
+  cp "$work/pack.exe" "$target/$exe"
 
-# 3. Overwrite answered yes: everything restored, the read-only file included, no more boxes.
-launch "$target/$exe"
-dialog=$(find_window '^展開先フォルダの選択$')
-[ -n "$dialog" ] && press "$dialog" Return
-box=$(find_window '^おしらせ$')
-check "answer yes: the question appears" [ -n "$box" ]
-[ -n "$box" ] && press "$box" Return
-finish
-check "answer yes: exit code 0" [ "$program_rc" = 0 ]
-check "answer yes: every file restored, read-only one replaced" same_tree "$src" "$target/日本語フォルダ"
+  # 1. Accept the preselected folder (the executable's own) and restore everything there.
+  launch "$target/$exe"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  check "folder dialog appears with its caption" [ -n "$dialog" ]
+  progress=$(xdotool search --name '^QZA Self Extracter$' 2>/dev/null | head -1)
+  check "progress window appears" [ -n "$progress" ]
+  if [ -n "$dialog" ] && [ -n "$progress" ]; then
+    # The dialog is centred over the window; move it aside so the window shows.
+    xdotool windowmove "$dialog" 0 0 2>/dev/null
+    sleep 0.5
+    shot folder-dialog
+    check "progress window client area is 320x32" [ "$(client_size "$progress")" = 320x32 ]
+    press "$dialog" Return
+  fi
+  finish
+  check "accept: exit code 0" [ "$program_rc" = 0 ]
+  check "accept: every file, time and read-only bit restored" same_tree "$src" "$target/日本語フォルダ"
 
-# 4. A damaged header: the CRC message, then the failure message, then the end; nothing written.
-start=$(stat -c %s "$stub")
-damaged=$WINEPREFIX/drive_c/壊れた/damaged.exe
-mkdir -p "$(dirname "$damaged")"
-cp "$work/pack.exe" "$damaged"
-printf 'Z' | dd of="$damaged" bs=1 seek=$((start + 16 + 32 + 1)) conv=notrunc status=none
-launch "$damaged"
-dialog=$(find_window '^展開先フォルダの選択$')
-[ -n "$dialog" ] && press "$dialog" Return
-boxes=0
-for name in crc-message failure-message; do
+  # 2. Overwrite answered no: one question, nothing written, no failure message afterwards.
+  chmod u+w "$target/日本語フォルダ/ソフト/文章.txt"
+  echo changed > "$target/日本語フォルダ/ソフト/文章.txt"
+  rm "$target/日本語フォルダ/ソフト/表/乱数.bin"
+  launch "$target/$exe"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  [ -n "$dialog" ] && press "$dialog" Return
   box=$(find_window '^おしらせ$')
-  [ -z "$box" ] && break
-  boxes=$((boxes + 1))
-  shot "$name"
-  press "$box" Return
-  # The next box must be a new window, not the one just answered.
-  for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
-done
-finish
-check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
-check "damaged header: exit code 0" [ "$program_rc" = 0 ]
-check "damaged header: nothing written" [ "$(ls "$(dirname "$damaged")")" = damaged.exe ]
+  check "answer no: the question appears" [ -n "$box" ]
+  shot overwrite-question
+  [ -n "$box" ] && press "$box" n
+  finish
+  check "answer no: exit code 0" [ "$program_rc" = 0 ]
+  check "answer no: existing file untouched" [ "$(cat "$target/日本語フォルダ/ソフト/文章.txt")" = changed ]
+  check "answer no: missing file not written" [ ! -e "$target/日本語フォルダ/ソフト/表/乱数.bin" ]
+
+  # 3. Overwrite answered yes: everything restored, the read-only file included, no more boxes.
+  launch "$target/$exe"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  [ -n "$dialog" ] && press "$dialog" Return
+  box=$(find_window '^おしらせ$')
+  check "answer yes: the question appears" [ -n "$box" ]
+  [ -n "$box" ] && press "$box" Return
+  finish
+  check "answer yes: exit code 0" [ "$program_rc" = 0 ]
+  check "answer yes: every file restored, read-only one replaced" same_tree "$src" "$target/日本語フォルダ"
+
+  # 4. A damaged header: the CRC message, then the failure message, then the end; nothing written.
+  start=$(stat -c %s "$stub")
+  damaged=$WINEPREFIX/drive_c/壊れた/damaged.exe
+  mkdir -p "$(dirname "$damaged")"
+  cp "$work/pack.exe" "$damaged"
+  printf 'Z' | dd of="$damaged" bs=1 seek=$((start + 16 + 32 + 1)) conv=notrunc status=none
+  launch "$damaged"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  [ -n "$dialog" ] && press "$dialog" Return
+  boxes=0
+  for name in crc-message failure-message; do
+    box=$(find_window '^おしらせ$')
+    [ -z "$box" ] && break
+    boxes=$((boxes + 1))
+    shot "$name"
+    press "$box" Return
+    # The next box must be a new window, not the one just answered.
+    for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
+  done
+  finish
+  check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
+  check "damaged header: exit code 0" [ "$program_rc" = 0 ]
+  check "damaged header: nothing written" [ "$(ls "$(dirname "$damaged")")" = damaged.exe ]
+
+  # 5. The folder dialog cancelled: the program ends at once, with no message and nothing written.
+  cancelled=$WINEPREFIX/drive_c/取消/pack.exe
+  mkdir -p "$(dirname "$cancelled")"
+  cp "$work/pack.exe" "$cancelled"
+  launch "$cancelled"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  check "cancel: the folder dialog appears" [ -n "$dialog" ]
+  [ -n "$dialog" ] && press "$dialog" Escape
+  # Either the program ends or a message box shows up; a box is a failure, answered so the run ends.
+  outcome=timeout
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then outcome=ended; break; fi
+    box=$(xdotool search --name '^おしらせ$' 2>/dev/null | head -1)
+    if [ -n "$box" ]; then outcome=message; shot cancel-message; press "$box" Return; break; fi
+    sleep 0.1
+  done
+  finish
+  check "cancel: the program ends with no message" [ "$outcome" = ended ]
+  check "cancel: exit code 0" [ "$program_rc" = 0 ]
+  check "cancel: nothing written" [ "$(ls -A "$(dirname "$cancelled")")" = pack.exe ]
+}
+
+run_tool_scenario() {
+  local drive=$WINEPREFIX/drive_c folder=$WINEPREFIX/drive_c/作業 rc
+  # qza.exe in a folder with a 0x5C trail byte, the archive and the extraction in Japanese folders.
+  mkdir -p "$drive/ツール表" "$folder/展開"
+  cp "$tool" "$drive/ツール表/qza.exe"
+  cp -a "$src" "$folder/"
+  # Its own console output is UTF-8 when it goes to a pipe, as on Linux.
+  (cd "$folder" && exec timeout 60 "$wine" 'C:\ツール表\qza.exe' create 書庫.qza 日本語フォルダ >"$work/create.out" 2>&1)
+  rc=$?
+  check "qza.exe create: exit code 0" [ "$rc" = 0 ]
+  (cd "$folder" && exec timeout 60 "$wine" 'C:\ツール表\qza.exe' list 'C:\作業\書庫.qza' >"$work/list.windows" 2>&1)
+  rc=$?
+  check "qza.exe list: exit code 0" [ "$rc" = 0 ]
+  "$qza" list "$folder/書庫.qza" >"$work/list.linux" 2>&1
+  check "qza.exe list: the same names, sizes, times and attributes as qza on Linux" \
+    cmp -s <(tr -d '\r' <"$work/list.windows") "$work/list.linux"
+  check "qza.exe list: Japanese names in the listing" grep -q 'ソフト\\表\\乱数.bin' "$work/list.windows"
+  check "qza on Linux tests the archive made on Windows" quiet "$qza" test "$folder/書庫.qza"
+  (cd "$folder" && exec timeout 60 "$wine" 'C:\ツール表\qza.exe' extract -C 展開 書庫.qza >"$work/extract.out" 2>&1)
+  rc=$?
+  check "qza.exe extract: exit code 0" [ "$rc" = 0 ]
+  check "qza.exe extract: every file, time and read-only bit as on Linux" same_tree "$src" "$folder/展開/日本語フォルダ"
+}
+
+if [ -n "$have_stub" ]; then
+  run_stub_scenarios
+else
+  echo "skipped: no Windows stub at $stub"
+fi
+if [ -n "$have_tool" ]; then
+  run_tool_scenario
+else
+  echo "skipped: no qza.exe at ${tool:--}"
+fi
 
 echo "$failures failure(s) in $(( $(date +%s) - started )) s"
 [ "$failures" = 0 ]
