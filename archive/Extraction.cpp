@@ -187,6 +187,14 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     if (writing) {
         platform::setLastWriteTime(output.handle(), entry.lastWriteTime);
         output.close();
+        // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
+        // file is gone, and a later entry would quietly make the folder again.
+        if (!pathExists(outputPath)) {
+            if (notifyCallback) {
+                notifyCallback(notifyWriteFailed, std::string());
+            }
+            return fail(ReaderFailure::writeFailed, outputPath);
+        }
         platform::setFileAttributes(makeAbsolutePath(outputPath), entry.attributes);
     }
     dataConsumed += entry.packedSize;
