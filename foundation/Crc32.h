@@ -11,5 +11,6 @@ public:
     uint32_t update(const uint8_t* data, size_t length, uint32_t previous) const;
 
 private:
-    uint32_t table_[256];
+    static constexpr uint32_t kSlices = 8;
+    uint32_t table_[kSlices][256];
 };

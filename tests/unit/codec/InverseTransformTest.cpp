@@ -71,6 +71,12 @@ TEST(InverseTransform, InvertsTheForwardTransform) {
         // A periodic text has equal rotations; any of their rows restores a rotation of itself that
         // equals the text, so the round trip holds for every choice the sort made.
         EXPECT_EQ(invert(last, primary), texts[i]);
+        // In place: the block decoder may hand the same buffer in as source and destination.
+        std::vector<uint8_t> inPlace = last;
+        std::vector<uint32_t> successor(last.size());
+        ASSERT_EQ(inverseTransform(inPlace.data(), inPlace.data(), successor.data(), uint32_t(last.size()), primary),
+                  BlockError::none);
+        EXPECT_EQ(inPlace, texts[i]);
     }
 }
 
