@@ -1,0 +1,48 @@
+#!/bin/bash
+# The console self-extractor under valgrind's memcheck on every path a user can take: a restore,
+# the overwrite question answered yes and no, a cancel, damaged data, an enciphered entry, no
+# archive at all and a write failure. Any memory error or any block left allocated at exit fails.
+#   stub_valgrind.sh QZA_TOOL LINUX_STUB        (exits 77 when valgrind is not installed)
+set -u
+command -v valgrind >/dev/null || { echo "skip: valgrind not installed"; exit 77; }
+qza=$(realpath "$1")
+stub=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+export LC_ALL=C.UTF-8
+vg=(valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all)
+
+mkdir -p "$work/src/資料"
+for i in $(seq 1 3000); do echo "line $i"; done > "$work/src/資料/文章.txt"
+head -c 200000 /dev/urandom > "$work/src/rand.bin"
+: > "$work/src/empty.dat"
+: > "$work/empty.pw"
+(cd "$work" && "$qza" sfx --stub "$stub" pack.sfx src >/dev/null &&
+  "$qza" sfx --stub "$stub" --encrypt-data --password-file empty.pw enc.sfx src >/dev/null) ||
+  { echo "FAIL qza sfx"; exit 1; }
+head -c $(( $(stat -c %s "$work/pack.sfx") - 5000 )) "$work/pack.sfx" > "$work/short.sfx"
+chmod +x "$work/short.sfx"
+mkdir "$work/d" "$work/d-short" "$work/d-enc" "$work/d-bare" "$work/d-limit"
+
+memcheck() {  # memcheck DESCRIPTION INPUT PROGRAM [LIMIT_KIB]
+  local rc
+  (
+    [ $# -ge 4 ] && { trap '' XFSZ; ulimit -f "$4"; }
+    printf '%b' "$2" | "${vg[@]}" "$3" >/dev/null 2>"$work/err"
+  )
+  rc=$?
+  if [ $rc = 0 ]; then echo "ok   $1"; else
+    echo "FAIL $1 (exit $rc)"; grep -E '^==[0-9]+==' "$work/err" | head -30; failures=$((failures + 1))
+  fi
+}
+memcheck "restore" "$work/d\n" "$work/pack.sfx"
+memcheck "overwrite answered yes" "$work/d\ny\n" "$work/pack.sfx"
+memcheck "overwrite answered no" "$work/d\nn\n" "$work/pack.sfx"
+memcheck "cancel at the folder question" "" "$work/pack.sfx"
+memcheck "damaged data" "$work/d-short\n" "$work/short.sfx"
+memcheck "enciphered entry" "$work/d-enc\n" "$work/enc.sfx"
+memcheck "no archive behind the stub" "$work/d-bare\n" "$stub"
+memcheck "write failure" "$work/d-limit\n" "$work/pack.sfx" 64
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
