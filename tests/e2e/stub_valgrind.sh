@@ -19,7 +19,7 @@ head -c 200000 /dev/urandom > "$work/src/rand.bin"
 : > "$work/src/empty.dat"
 : > "$work/empty.pw"
 (cd "$work" && "$qza" sfx --stub "$stub" pack.sfx src >/dev/null &&
-  "$qza" sfx --stub "$stub" --encrypt-data --password-file empty.pw enc.sfx src >/dev/null) ||
+  "$qza" sfx --stub "$stub" --encrypt-data --password-file empty.pw enc.sfx src >/dev/null 2>&1) ||
   { echo "FAIL qza sfx"; exit 1; }
 head -c $(( $(stat -c %s "$work/pack.sfx") - 5000 )) "$work/pack.sfx" > "$work/short.sfx"
 chmod +x "$work/short.sfx"
