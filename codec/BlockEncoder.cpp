@@ -13,29 +13,33 @@
 namespace {
 
 // Parameter words tried on every compressed block, the fixed model's first (its head is shorter).
-// Chosen by trial on text, source code, executables and a mixed archive: move-to-front with runs
-// wins on text and code, plain bytes with order-1 mixing on executables and mixed data.
+// Chosen by trial on text, source code, executables and mixed archives: plain bytes with a fast
+// order-0 model averaged with order 1 win almost everywhere; move-to-front with runs wins on data
+// with long runs.
 constexpr uint32_t kCandidateParams[] = {
     qzf::kFixedModelParams,
-    0x11115645,  // move-to-front and runs, order 1 mixed in at a quarter (text, source)
-    0x11115544,  // the same with faster order-1 adaptation (executables)
-    0x00335544,  // bytes, order 1 mixed in at three quarters (executables)
-    0x00334444,  // the same, faster adaptation (mixed archives)
+    0x00202040,  // bytes, order 0 with shift 2 averaged with order 1 with shift 4
+    0x00202050,  // the same, slower order 1 (large alphabets)
+    0x00203040,  // the same, slower order 0
+    0x11115645,  // move-to-front and runs, order 1 mixed in at a quarter
 };
 
-// Above this many literals the candidates are compared on evenly spaced slices of the transformed
-// text (an eighth of it at most), and only the winner codes the whole block.
-constexpr uint32_t kSampleSlices = 4;
-constexpr uint32_t kSliceBytes = 32 * 1024;
-constexpr uint32_t kFullTrialBytes = 4 * kSampleSlices * kSliceBytes;
+// Above this many literals the candidates are compared on one slice from the middle of the
+// transformed text, and only the winner codes the whole block. The order-1 rows need a long stretch
+// to settle: on short slices the move-to-front coding, quicker to learn, wins where it loses on
+// the whole block.
+constexpr uint32_t kSliceBytes = 256 * 1024;
+constexpr uint32_t kFullTrialBytes = 2 * kSliceBytes;
 
 // Bytes and no runs, shift 15: the models never move off one half, so every byte costs 8 bits
 // plus rounding (at most about 0.15 %). The fallback for literals that nothing else compresses.
 constexpr uint32_t kFlatParams = 0x0000F000;
 
-// A block stays compressed when the literals could not grow past the stored record even in the
-// flat coding, or when their order-0 entropy leaves clear room for the candidates' overhead.
-constexpr double kMaxCompressedBitsPerByte = 7.6;
+// Literals whose order-0 entropy stays below this are compressed without question; above the
+// second bound (and with little matched away) they are stored at once; in between the block is
+// coded and stored if that is no smaller.
+constexpr double kSureCompressedBitsPerByte = 7.0;
+constexpr double kSureStoredBitsPerByte = 7.99;
 
 void appendLE32(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t bytes[4];
@@ -74,7 +78,7 @@ struct BlockEncoder::State {
     LzpState lzp;
     BlockJob job;
     BlockScratch scratch;
-    std::vector<uint32_t> tableBefore;
+    std::vector<uint32_t> tableBefore;  // the position table before the latest provisional job
 };
 
 BlockScratch::BlockScratch() : models(new SymbolModels()) {}
@@ -92,31 +96,64 @@ void BlockEncoder::noteStoredChunk(const uint8_t* data, uint32_t length) {
     state_->lzp.noteStoredBytes(data, length);
 }
 
-void BlockEncoder::prepareBlock(const uint8_t* data, uint32_t length, BlockJob& job) {
+void BlockEncoder::prepareStoredBlock(const uint8_t* data, uint32_t length, BlockJob& job) {
+    state_->lzp.noteStoredBytes(data, length);
     job.length = length;
+    job.stored = true;
+    job.provisional = false;
     job.matchStream.clear();
+    job.original.clear();
+    job.payload.assign(data, data + length);
+}
+
+void BlockEncoder::prepareBlock(const uint8_t* data, uint32_t length, BlockJob& job) {
+    if (length == 0) {
+        prepareStoredBlock(data, length, job);
+        return;
+    }
+    State& s = *state_;
+    job.length = length;
+    job.stored = false;
+    job.provisional = false;
+    job.matchStream.clear();
+    job.original.clear();
     job.payload.resize(length);
-    state_->tableBefore = state_->lzp.positionTable();
-    const uint32_t n = state_->lzp.encodeMatches(data, length, job.payload.data(), job.matchStream);
+    s.tableBefore = s.lzp.positionTable();
+    const uint32_t n = s.lzp.encodeMatches(data, length, job.payload.data(), job.matchStream);
     job.payload.resize(n);
 
-    const uint64_t overhead = qzf::kParamModelHeadBytes + job.matchStream.size();
-    const bool flatFits = flatBound(n) + overhead < uint64_t(length) + qzf::kFrameBytes;
-    const bool lowEntropy = orderZeroBits(job.payload.data(), n) <= kMaxCompressedBitsPerByte * n;
-    job.stored = length == 0 || !(flatFits || lowEntropy);
-    if (job.stored) {
+    const uint64_t storedBytes = uint64_t(length) + qzf::kFrameBytes;
+    const uint64_t flatRecord = qzf::kParamModelHeadBytes + flatBound(n) + job.matchStream.size();
+    if (flatRecord < storedBytes) {
+        return;  // even the flat coding beats the stored record
+    }
+    const double bits = orderZeroBits(job.payload.data(), n);
+    if (flatRecord <= qzf::kRecordBufferBytes && bits <= kSureCompressedBitsPerByte * n) {
+        return;
+    }
+    if (bits / 8 + double(job.matchStream.size()) >= kSureStoredBitsPerByte / 8 * length) {
         // The decoder leaves the table alone for a stored block.
-        state_->lzp.restorePositionTable(state_->tableBefore);
+        s.lzp.restorePositionTable(s.tableBefore);
+        job.stored = true;
         job.matchStream.clear();
         job.payload.assign(data, data + length);
+        return;
+    }
+    job.provisional = true;
+    job.original.assign(data, data + length);
+}
+
+void BlockEncoder::settleBlock(const BlockJob& job, BlockOutcome outcome) {
+    if (job.provisional && outcome == BlockOutcome::stored) {
+        state_->lzp.restorePositionTable(state_->tableBefore);
     }
 }
 
-bool BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratch,
-                               std::vector<uint8_t>& record) {
+BlockOutcome BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratch,
+                                       std::vector<uint8_t>& record) {
     if (job.stored) {
         appendStored(job.payload.data(), job.length, record);
-        return true;
+        return BlockOutcome::stored;
     }
     const uint32_t n = uint32_t(job.payload.size());
     scratch.lastColumn.resize(n);
@@ -131,11 +168,8 @@ bool BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratch,
         uint64_t cost = params == qzf::kFixedModelParams ? 0 : 4;
         scratch.trial.clear();
         if (sampled) {
-            for (uint32_t s = 0; s < kSampleSlices; ++s) {
-                const uint32_t from = uint32_t(uint64_t(n - kSliceBytes) * s / (kSampleSlices - 1));
-                encodeSymbols(scratch.lastColumn.data() + from, kSliceBytes, params, *scratch.models,
-                              scratch.trial);
-            }
+            encodeSymbols(scratch.lastColumn.data() + (n - kSliceBytes) / 2, kSliceBytes, params,
+                          *scratch.models, scratch.trial);
         } else {
             encodeSymbols(scratch.lastColumn.data(), n, params, *scratch.models, scratch.trial);
         }
@@ -159,10 +193,13 @@ bool BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratch,
     }
 
     const bool fixed = bestParams == qzf::kFixedModelParams;
-    const uint32_t headBytes = fixed ? qzf::kFixedModelHeadBytes : qzf::kParamModelHeadBytes;
-    if (uint64_t(headBytes) + scratch.best.size() + job.matchStream.size() >
-        qzf::kRecordBufferBytes) {
-        return false;
+    const uint64_t headBytes = fixed ? qzf::kFixedModelHeadBytes : qzf::kParamModelHeadBytes;
+    const uint64_t recordBytes = headBytes + scratch.best.size() + job.matchStream.size();
+    // prepareBlock made every job that is not provisional fit with the flat coding.
+    if (job.provisional &&
+        (recordBytes > qzf::kRecordBufferBytes || recordBytes >= uint64_t(job.length) + qzf::kFrameBytes)) {
+        appendStored(job.original.data(), job.length, record);
+        return BlockOutcome::stored;
     }
     appendLE32(record, fixed ? qzf::kTagFixedModel : qzf::kTagParamModel);
     appendLE32(record, job.length);
@@ -175,7 +212,7 @@ bool BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratch,
     }
     record.insert(record.end(), scratch.best.begin(), scratch.best.end());
     record.insert(record.end(), job.matchStream.begin(), job.matchStream.end());
-    return true;
+    return BlockOutcome::compressed;
 }
 
 void BlockEncoder::encodeBlock(const uint8_t* data, uint32_t length, std::vector<uint8_t>& record) {
@@ -184,8 +221,5 @@ void BlockEncoder::encodeBlock(const uint8_t* data, uint32_t length, std::vector
     }
     State& s = *state_;
     prepareBlock(data, length, s.job);
-    if (!finishBlock(s.job, s.scratch, record)) {
-        s.lzp.restorePositionTable(s.tableBefore);
-        appendStored(data, length, record);
-    }
+    settleBlock(s.job, finishBlock(s.job, s.scratch, record));
 }

@@ -4,7 +4,9 @@
 //
 // Work splits in two for parallel use: prepareBlock (cheap, strictly in stream order, against the
 // carried state) and finishBlock (the transform and the trial coding of one block, independent of
-// every other block). encodeBlock does both in one call.
+// every other block). encodeBlock does both in one call. A block whose literals may not compress is
+// prepared provisionally: its record is stored if the coding does not beat the stored record, and
+// settleBlock must hear the outcome before the next block is prepared.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,9 +19,13 @@
 struct BlockJob {
     uint32_t length = 0;              // L, the bytes the record restores
     bool stored = false;              // a "QZF0" record carrying payload unchanged
+    bool provisional = false;         // compressed only if that beats the stored record
     std::vector<uint8_t> payload;     // stored: the L bytes; compressed: the N literal bytes
     std::vector<uint8_t> matchStream; // compressed only: the coded literal and match lengths
+    std::vector<uint8_t> original;    // provisional only: the L bytes, for the stored record
 };
+
+enum class BlockOutcome { compressed, stored };
 
 // Work space of finishBlock (about 8 MiB at the largest block); one per thread, reused.
 struct BlockScratch {
@@ -50,17 +56,22 @@ public:
     // length <= kMaxBlockBytes.
     void noteStoredChunk(const uint8_t* data, uint32_t length);
 
-    // Sequential half: runs the match coder against the carried state and decides between a stored
-    // and a compressed record (by an order-0 estimate of the literals). Call in stream order, never
-    // concurrently with another call on this encoder. length <= kMaxBlockBytes; the job is
-    // overwritten. The position table afterwards is as the decoder will leave it.
+    // Sequential half: runs the match coder against the carried state and decides between a stored,
+    // a compressed and a provisional record (by an order-0 estimate of the literals). Call in stream
+    // order, never concurrently with another call on this encoder. length <= kMaxBlockBytes; the
+    // job is overwritten. The position table afterwards is as the decoder leaves it after a
+    // compressed record.
     void prepareBlock(const uint8_t* data, uint32_t length, BlockJob& job);
-    // Independent half: appends the job's record to record. Safe on any thread, with one scratch
-    // per thread. Returns false, appending nothing, only if a compressed job found no record within
-    // the decoder's buffer limits; the literals' low order-0 entropy, which prepareBlock checks,
-    // rules that out in practice. The carried state then no longer matches any record, so the
-    // caller has to restart the stream.
-    static bool finishBlock(const BlockJob& job, BlockScratch& scratch, std::vector<uint8_t>& record);
+    // The same for a block that is to be stored whatever its data.
+    void prepareStoredBlock(const uint8_t* data, uint32_t length, BlockJob& job);
+    // Independent half: appends the job's record to record and says which kind it is. Safe on any
+    // thread, with one scratch per thread. Only a provisional job can come out stored.
+    static BlockOutcome finishBlock(const BlockJob& job, BlockScratch& scratch,
+                                    std::vector<uint8_t>& record);
+    // After a provisional job, before the next prepare: a stored record leaves the decoder's position
+    // table alone, so the encoder's copy goes back to what it was before the job. Does nothing for
+    // any other job.
+    void settleBlock(const BlockJob& job, BlockOutcome outcome);
 
 private:
     struct State;

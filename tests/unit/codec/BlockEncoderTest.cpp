@@ -55,6 +55,15 @@ void expectRoundTrip(const std::vector<Piece>& pieces, const std::string& what,
     EXPECT_EQ(source.consumed(), stream.size()) << what;
 }
 
+// Random bytes below limit: neither surely stored nor surely compressed, so coded provisionally;
+// compressed for a small limit, stored for one close to 256.
+std::vector<uint8_t> narrowRandom(uint32_t size, uint32_t limit, uint32_t seed) {
+    encodertest::Rng rng(seed);
+    std::vector<uint8_t> d(size);
+    for (auto& b : d) b = uint8_t(rng() % limit);
+    return d;
+}
+
 std::vector<uint8_t> slice(const std::vector<uint8_t>& d, size_t from, size_t length) {
     return std::vector<uint8_t>(d.begin() + long(from), d.begin() + long(std::min(d.size(), from + length)));
 }
@@ -87,6 +96,31 @@ TEST(BlockEncoder, PicksStoredForRandomAndCompressedForText) {
     std::vector<uint8_t> record;
     encoder.encodeBlock(text.data(), uint32_t(text.size()), record);
     EXPECT_LT(record.size(), text.size() / 8);
+}
+
+// Provisional blocks either way, each followed by a block that matches across it: after a stored
+// one the position table must be the one from before it.
+TEST(BlockEncoder, ProvisionalBlocksKeepTheCarriedStateExact) {
+    const auto text = encodertest::makeData(Shape::records, 200000, 3);
+    std::vector<uint32_t> tags;
+    expectRoundTrip({{Kind::encode, text},
+                     {Kind::encode, narrowRandom(100000, 200, 4)},
+                     {Kind::encode, text},
+                     {Kind::encode, narrowRandom(100000, 250, 5)},
+                     {Kind::encode, slice(text, 100, 150000)}},
+                    "provisional", &tags);
+    ASSERT_EQ(tags.size(), 5u);
+    EXPECT_EQ(tags[1], qzf::kTagParamModel);
+    EXPECT_EQ(tags[3], qzf::kTagStored);
+
+    // Both fixtures really take the provisional path.
+    for (uint32_t limit : {200u, 250u}) {
+        BlockEncoder encoder;
+        BlockJob job;
+        const auto data = narrowRandom(100000, limit, 6);
+        encoder.prepareBlock(data.data(), uint32_t(data.size()), job);
+        EXPECT_TRUE(job.provisional) << limit;
+    }
 }
 
 TEST(BlockEncoder, MatchesReachIntoEarlierBlocksAndAroundStoredData) {
@@ -127,22 +161,33 @@ TEST(BlockEncoder, RepeatedBlockCodesAsMatches) {
 }
 
 // Finishing the jobs in another order than they were prepared (as worker threads would) gives the
-// same records as encoding block by block.
+// same records as encoding block by block; a provisional job is settled before the next prepare.
 TEST(BlockEncoder, JobsFinishIndependentlyOfEachOther) {
     std::vector<std::vector<uint8_t>> blocks;
-    for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t i = 0; i < 5; ++i) {
         blocks.push_back(encodertest::makeData(i == 2 ? Shape::random : Shape::text, 150000, i + 1));
     }
+    blocks[3] = narrowRandom(150000, 200, 7);
     BlockEncoder sequential;
     std::vector<uint8_t> expected;
     for (const auto& b : blocks) sequential.encodeBlock(b.data(), uint32_t(b.size()), expected);
 
     BlockEncoder split;
     std::vector<BlockJob> jobs(blocks.size());
-    for (size_t i = 0; i < blocks.size(); ++i) split.prepareBlock(blocks[i].data(), uint32_t(blocks[i].size()), jobs[i]);
     std::vector<std::vector<uint8_t>> records(blocks.size());
     BlockScratch scratch;
-    for (size_t i = blocks.size(); i-- > 0;) ASSERT_TRUE(BlockEncoder::finishBlock(jobs[i], scratch, records[i]));
+    bool sawProvisional = false;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        split.prepareBlock(blocks[i].data(), uint32_t(blocks[i].size()), jobs[i]);
+        if (jobs[i].provisional) {
+            sawProvisional = true;
+            split.settleBlock(jobs[i], BlockEncoder::finishBlock(jobs[i], scratch, records[i]));
+        }
+    }
+    EXPECT_TRUE(sawProvisional);
+    for (size_t i = blocks.size(); i-- > 0;) {
+        if (!jobs[i].provisional) BlockEncoder::finishBlock(jobs[i], scratch, records[i]);
+    }
     std::vector<uint8_t> joined;
     for (const auto& r : records) joined.insert(joined.end(), r.begin(), r.end());
     EXPECT_TRUE(joined == expected);
