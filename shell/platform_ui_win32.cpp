@@ -183,11 +183,12 @@ int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM dat
         return 0;
     }
     if (event == BFFM_INITIALIZED) {
-        if (context->browseCaption[0] != L'\0') {
-            SetWindowTextW(dialog, context->browseCaption.data());
-        }
+        // The selection before the caption: once the dialog shows its caption, it is ready to be answered.
         if (context->initialFolder[0] != L'\0') {
             SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(context->initialFolder.data()));
+        }
+        if (context->browseCaption[0] != L'\0') {
+            SetWindowTextW(dialog, context->browseCaption.data());
         }
     }
     return 0;

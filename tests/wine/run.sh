@@ -82,9 +82,18 @@ touch -d '2020-10-20 10:20:30' "$src/ソフト/文章.txt"
 find_window() {  # find_window TITLE-REGEX: the first window with that title, waiting at most 20 s
   timeout 20 xdotool search --sync --name "$1" 2>/dev/null | head -1
 }
-press() {  # press WINDOW KEY
-  xdotool windowfocus "$1" 2>/dev/null
-  xdotool key "$2"
+viewable() {  # viewable WINDOW: the window exists and is shown
+  xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
+}
+press() {  # press WINDOW KEY: focus the window and send the key, again while the window stays up
+  # A busy machine can show a window before it takes keys, and a lost key would leave the program
+  # waiting: wait for the window to be shown, then press at most 3 times, 5 s apart.
+  for _ in $(seq 1 50); do viewable "$1" && break; sleep 0.1; done
+  for _ in 1 2 3; do
+    xdotool windowfocus "$1" 2>/dev/null || return 0
+    xdotool key "$2"
+    for _ in $(seq 1 50); do viewable "$1" || return 0; sleep 0.1; done
+  done
 }
 shot() {  # shot NAME: a screenshot of the whole display, kept when a folder was given
   if [ -n "$shots" ]; then
@@ -106,7 +115,10 @@ finish() {  # finish: wait at most 30 s for the program; its exit code into $pro
     fi
     sleep 0.1
   done
+  # Stuck: end every program of this prefix, so no window is left over for the next scenario.
+  "$wineserver" -k 2>/dev/null
   kill "$program_pid" 2>/dev/null
+  wait "$program_pid" 2>/dev/null
 }
 quiet() {  # quiet COMMAND...: run it without its output
   "$@" >/dev/null 2>&1
