@@ -3,7 +3,11 @@
 #include "ArchiveWriter.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "BlockEncoder.h"
@@ -22,6 +26,178 @@ constexpr uint64_t kMaxEntryBytes = 0xFFFFFFFFu;  // an entry's size is an unsig
 std::string quoted(const std::string& cp932) {
     return "\"" + platform::utf8FromCp932(cp932) + "\"";
 }
+
+// Blocks in flight: prepared in stream order on the calling thread, finished (transform and coding)
+// by the workers, written back in stream order on the calling thread. At most workers + 1 blocks
+// are held at a time, so memory stays bounded whatever the input size.
+class BlockPipeline {
+public:
+    // Takes a finished record and the entry it counts towards (or null); returns 0 to stop.
+    using Sink = std::function<int32_t(std::vector<uint8_t>& record, ArchiveEntry* entry)>;
+
+    BlockPipeline(BlockEncoder& encoder, uint32_t workers) : encoder_(encoder) {
+        for (uint32_t i = 0; i < workers; ++i) {
+            threads_.emplace_back([this] { work(); });
+        }
+    }
+    ~BlockPipeline() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        workReady_.notify_all();
+        for (std::thread& t : threads_) {
+            t.join();
+        }
+    }
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    // Queues one block (compressed, or stored when compress is false); writes the oldest records
+    // when too many are in flight.
+    int32_t submit(const uint8_t* data, uint32_t length, bool compress, ArchiveEntry* entry,
+                   const Sink& sink) {
+        while (inFlight_.size() > threads_.size()) {
+            if (!writeOldest(sink)) {
+                return 0;
+            }
+        }
+        std::unique_ptr<Slot> slot;
+        if (spare_.empty()) {
+            slot.reset(new Slot());
+        } else {
+            slot = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        slot->entry = entry;
+        slot->record.clear();
+        slot->done = false;
+        slot->failed = false;
+        if (compress) {
+            encoder_.prepareBlock(data, length, slot->job);
+        } else {
+            encoder_.prepareStoredBlock(data, length, slot->job);
+        }
+        Slot* queued = slot.get();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            inFlight_.push_back(std::move(slot));
+            if (!threads_.empty()) {
+                waiting_.push_back(queued);
+            }
+        }
+        if (threads_.empty()) {
+            finish(*queued, inlineScratch());
+        } else {
+            workReady_.notify_one();
+        }
+        if (queued->job.provisional) {
+            // The next block's match coding depends on whether this one ends up stored.
+            std::unique_lock<std::mutex> lock(mutex_);
+            slotDone_.wait(lock, [queued] { return queued->done; });
+            encoder_.settleBlock(queued->job, queued->outcome);
+        }
+        return 1;
+    }
+
+    // Writes every record still in flight.
+    int32_t drain(const Sink& sink) {
+        while (!inFlight_.empty()) {
+            if (!writeOldest(sink)) {
+                return 0;
+            }
+        }
+        return 1;
+    }
+
+private:
+    struct Slot {
+        BlockJob job;
+        std::vector<uint8_t> record;
+        ArchiveEntry* entry = nullptr;
+        BlockOutcome outcome = BlockOutcome::compressed;
+        bool done = false;
+        bool failed = false;  // the worker ran out of memory
+    };
+
+    BlockScratch& inlineScratch() {
+        if (!scratch_) {
+            scratch_.reset(new BlockScratch());
+        }
+        return *scratch_;
+    }
+
+    void finish(Slot& slot, BlockScratch& scratch) {
+        BlockOutcome outcome = BlockOutcome::compressed;
+        bool failed = false;
+        try {
+            outcome = BlockEncoder::finishBlock(slot.job, scratch, slot.record);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            slot.outcome = outcome;
+            slot.failed = failed;
+            slot.done = true;
+        }
+        slotDone_.notify_all();
+    }
+
+    void work() {
+        std::unique_ptr<BlockScratch> scratch;
+        for (;;) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                workReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                if (waiting_.empty()) {
+                    return;
+                }
+                slot = waiting_.front();
+                waiting_.pop_front();
+            }
+            if (!scratch) {
+                try {
+                    scratch.reset(new BlockScratch());
+                } catch (const std::bad_alloc&) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    slot->failed = true;
+                    slot->done = true;
+                    slotDone_.notify_all();
+                    continue;
+                }
+            }
+            finish(*slot, *scratch);
+        }
+    }
+
+    int32_t writeOldest(const Sink& sink) {
+        Slot* oldest = inFlight_.front().get();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            slotDone_.wait(lock, [oldest] { return oldest->done; });
+        }
+        if (oldest->failed) {
+            throw std::bad_alloc();
+        }
+        const int32_t ok = sink(oldest->record, oldest->entry);
+        spare_.push_back(std::move(inFlight_.front()));
+        inFlight_.pop_front();
+        return ok;
+    }
+
+    BlockEncoder& encoder_;
+    std::vector<std::thread> threads_;
+    std::unique_ptr<BlockScratch> scratch_;        // finishing on the calling thread (no workers)
+    std::deque<std::unique_ptr<Slot>> inFlight_;   // in stream order; only the calling thread
+    std::vector<std::unique_ptr<Slot>> spare_;     // finished slots kept for their buffers
+    std::mutex mutex_;                             // guards waiting_, stopping_ and slot results
+    std::condition_variable workReady_;
+    std::condition_variable slotDone_;
+    std::deque<Slot*> waiting_;
+    bool stopping_ = false;
+};
 
 }  // namespace
 
@@ -75,7 +251,7 @@ struct ArchiveWriter::Session {
     Crc32 crc;
     std::vector<uint8_t> readBuffer;
     std::vector<uint8_t> accumulator;  // version 1: bytes of the block being gathered
-    std::vector<uint8_t> record;
+    std::unique_ptr<BlockPipeline> pipeline;  // after the encoder: stops before it goes
     uint64_t done = 0;
     uint64_t total = 0;
 };
@@ -203,6 +379,9 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
         return failWith("cannot write the archive header");
     }
     session->readBuffer.resize(kChunkBytes);
+    // With one thread the calling thread finishes the blocks itself.
+    const uint32_t workers = options_.threads > 1 ? static_cast<uint32_t>(options_.threads) : 0;
+    session->pipeline.reset(new BlockPipeline(session->encoder, workers));
     if (solid) {
         session->accumulator.reserve(kChunkBytes);
         if (options_.encipherData) {
@@ -223,6 +402,9 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
             return 0;
         }
         session->accumulator.clear();
+    }
+    if (!session->pipeline->drain(sinkFor(*session))) {
+        return 0;
     }
 
     header = encodeHeader(versionDigit, headerFlags, entries, names, options_.password);
@@ -288,6 +470,9 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
             progress_(session.done, session.total);
         }
     }
+    if (!solid && !session.pipeline->drain(sinkFor(session))) {
+        return 0;  // each entry's records go out before the next entry's keystream starts
+    }
     uint8_t extra = 0;
     if (source.read(&extra, 1) != 0) {
         return failWith("file grew while being stored: " + quoted(input.sourcePath));
@@ -296,14 +481,14 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
     return 1;
 }
 
+std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> ArchiveWriter::sinkFor(Session& session) {
+    return [this, &session](std::vector<uint8_t>& record, ArchiveEntry* entry) {
+        return emitBytes(session, record.data(), static_cast<uint32_t>(record.size()), entry);
+    };
+}
+
 int32_t ArchiveWriter::emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry) {
-    session.record.clear();
-    if (options_.compress) {
-        session.encoder.encodeBlock(data, length, session.record);
-    } else {
-        session.encoder.encodeStoredBlock(data, length, session.record);
-    }
-    return emitBytes(session, session.record.data(), static_cast<uint32_t>(session.record.size()), entry);
+    return session.pipeline->submit(data, length, options_.compress, entry, sinkFor(session));
 }
 
 int32_t ArchiveWriter::emitBytes(Session& session, uint8_t* bytes, uint32_t length, ArchiveEntry* entry) {

@@ -1,6 +1,7 @@
 // Writes QZA archives. The header is written first with placeholders, the data streamed behind it,
 // then the header rewritten with the final packed sizes and CRCs, so memory does not grow with the
-// input: one 1 MiB read buffer, one 1 MiB block accumulator and the encoder's own state.
+// input: one 1 MiB read buffer, one 1 MiB block accumulator, the encoder's own state and, with
+// several threads, one block per thread (plus one) in flight with each thread's work space.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,7 @@ struct WriterOptions {
     bool encipherHeader = false;
     bool encipherData = false;      // every entry is enciphered
     std::string password;           // empty: the format's default pass phrase
-    int32_t threads = 1;            // accepted; the data is encoded on the calling thread for now
+    int32_t threads = 1;            // blocks coded at once; 1 codes them on the calling thread
     uint32_t extraHeaderFlags = 0;  // further headerFlags bits, written as given (the reader ignores them)
 };
 
@@ -67,6 +68,7 @@ private:
     int32_t checkInputs(const std::vector<WriterInput>& inputs);
     int32_t streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry);
     int32_t emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry);
+    std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> sinkFor(Session& session);
     int32_t emitBytes(Session& session, uint8_t* bytes, uint32_t length, ArchiveEntry* entry);
 
     WriterOptions options_;

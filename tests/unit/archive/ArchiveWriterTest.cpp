@@ -214,3 +214,47 @@ TEST(ArchiveWriter, DataBeyondSignedOffsetsIsRefused) {
 }
 
 }  // namespace
+
+// Blocks coded on several threads come out in stream order: the archive is byte for byte the one
+// a single thread writes, in both versions and with every entry enciphered (the keystream runs in
+// stream order, and in version 0 restarts with each entry). The inputs span several blocks, with
+// an incompressible stretch between compressible ones, so stored and provisional blocks are in
+// flight together with compressed ones.
+TEST(ArchiveWriter, ThreadsWriteTheSameArchive) {
+    TempDir dir;
+    std::vector<uint8_t> big = generatedBytes(2300000, 7);
+    std::mt19937 random(8);
+    for (size_t i = 1100000; i < 1500000; ++i) big[i] = static_cast<uint8_t>(random());
+    const std::vector<WriterInput> inputs = {inputFor(dir, "big", big, "s0"),
+                                             inputFor(dir, "small", generatedBytes(5000, 9), "s1"),
+                                             inputFor(dir, "empty", {}, "s2"),
+                                             inputFor(dir, "again", slice(big, 0, 1200000), "s3")};
+    for (int32_t version : {0, 1}) {
+        std::vector<uint8_t> single;
+        for (int32_t threads : {1, 2, 4}) {
+            SCOPED_TRACE("version " + std::to_string(version) + ", threads " + std::to_string(threads));
+            WriterOptions options;
+            options.formatVersion = version;
+            options.encipherData = true;
+            options.password = "pw";
+            options.threads = threads;
+            ArchiveWriter writer(options);
+            const std::string path = dir.system("t.qza");
+            ASSERT_EQ(writer.writeToPath(path, inputs), 1) << writer.errorMessage();
+            if (threads == 1) {
+                single = readBytes(path);
+                EXPECT_LT(single.size(), big.size());
+            } else {
+                EXPECT_TRUE(readBytes(path) == single);
+            }
+        }
+        ArchiveReader reader;
+        const std::string destination = dir.system("out" + std::to_string(version));
+        prepareReader(reader, dir.system("t.qza"), destination);
+        reader.passwordGiven = 1;
+        reader.password = "pw";
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        EXPECT_TRUE(readBytes(destination + "\\big") == big);
+        EXPECT_TRUE(readBytes(destination + "\\again") == slice(big, 0, 1200000));
+    }
+}
