@@ -159,7 +159,30 @@ run_stub_scenarios() {
   exe=ソフト表.exe
   cp "$work/pack.exe" "$target/$exe"
 
-  # 1. Accept the preselected folder (the executable's own) and restore everything there.
+  # 1. The folder dialog cancelled: the program ends at once, with no message and nothing written.
+  # First, because in a fresh prefix Wine's first folder dialog sometimes ignores the preselected
+  # folder, which only the scenarios that accept it would notice.
+  cancelled=$WINEPREFIX/drive_c/取消/pack.exe
+  mkdir -p "$(dirname "$cancelled")"
+  cp "$work/pack.exe" "$cancelled"
+  launch "$cancelled"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  check "cancel: the folder dialog appears" [ -n "$dialog" ]
+  [ -n "$dialog" ] && press "$dialog" Escape
+  # Either the program ends or a message box shows up; a box is a failure, answered so the run ends.
+  outcome=timeout
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then outcome=ended; break; fi
+    box=$(xdotool search --name '^おしらせ$' 2>/dev/null | head -1)
+    if [ -n "$box" ]; then outcome=message; shot cancel-message; press "$box" Return; break; fi
+    sleep 0.1
+  done
+  finish
+  check "cancel: the program ends with no message" [ "$outcome" = ended ]
+  check "cancel: exit code 0" [ "$program_rc" = 0 ]
+  check "cancel: nothing written" [ "$(ls -A "$(dirname "$cancelled")")" = pack.exe ]
+
+  # 2. Accept the preselected folder (the executable's own) and restore everything there.
   launch "$target/$exe"
   dialog=$(find_window '^展開先フォルダの選択$')
   check "folder dialog appears with its caption" [ -n "$dialog" ]
@@ -177,7 +200,7 @@ run_stub_scenarios() {
   check "accept: exit code 0" [ "$program_rc" = 0 ]
   check "accept: every file, time and read-only bit restored" same_tree "$src" "$target/日本語フォルダ"
 
-  # 2. Overwrite answered no: one question, nothing written, no failure message afterwards.
+  # 3. Overwrite answered no: one question, nothing written, no failure message afterwards.
   chmod u+w "$target/日本語フォルダ/ソフト/文章.txt"
   echo changed > "$target/日本語フォルダ/ソフト/文章.txt"
   rm "$target/日本語フォルダ/ソフト/表/乱数.bin"
@@ -193,7 +216,7 @@ run_stub_scenarios() {
   check "answer no: existing file untouched" [ "$(cat "$target/日本語フォルダ/ソフト/文章.txt")" = changed ]
   check "answer no: missing file not written" [ ! -e "$target/日本語フォルダ/ソフト/表/乱数.bin" ]
 
-  # 3. Overwrite answered yes: everything restored, the read-only file included, no more boxes.
+  # 4. Overwrite answered yes: everything restored, the read-only file included, no more boxes.
   launch "$target/$exe"
   dialog=$(find_window '^展開先フォルダの選択$')
   [ -n "$dialog" ] && press "$dialog" Return
@@ -204,7 +227,7 @@ run_stub_scenarios() {
   check "answer yes: exit code 0" [ "$program_rc" = 0 ]
   check "answer yes: every file restored, read-only one replaced" same_tree "$src" "$target/日本語フォルダ"
 
-  # 4. A damaged header: the CRC message, then the failure message, then the end; nothing written.
+  # 5. A damaged header: the CRC message, then the failure message, then the end; nothing written.
   start=$(stat -c %s "$stub")
   damaged=$WINEPREFIX/drive_c/壊れた/damaged.exe
   mkdir -p "$(dirname "$damaged")"
@@ -227,27 +250,6 @@ run_stub_scenarios() {
   check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
   check "damaged header: exit code 0" [ "$program_rc" = 0 ]
   check "damaged header: nothing written" [ "$(ls "$(dirname "$damaged")")" = damaged.exe ]
-
-  # 5. The folder dialog cancelled: the program ends at once, with no message and nothing written.
-  cancelled=$WINEPREFIX/drive_c/取消/pack.exe
-  mkdir -p "$(dirname "$cancelled")"
-  cp "$work/pack.exe" "$cancelled"
-  launch "$cancelled"
-  dialog=$(find_window '^展開先フォルダの選択$')
-  check "cancel: the folder dialog appears" [ -n "$dialog" ]
-  [ -n "$dialog" ] && press "$dialog" Escape
-  # Either the program ends or a message box shows up; a box is a failure, answered so the run ends.
-  outcome=timeout
-  for _ in $(seq 1 200); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then outcome=ended; break; fi
-    box=$(xdotool search --name '^おしらせ$' 2>/dev/null | head -1)
-    if [ -n "$box" ]; then outcome=message; shot cancel-message; press "$box" Return; break; fi
-    sleep 0.1
-  done
-  finish
-  check "cancel: the program ends with no message" [ "$outcome" = ended ]
-  check "cancel: exit code 0" [ "$program_rc" = 0 ]
-  check "cancel: nothing written" [ "$(ls -A "$(dirname "$cancelled")")" = pack.exe ]
 }
 
 run_tool_scenario() {
