@@ -12,24 +12,21 @@
 
 namespace {
 
-// Parameter words tried on every compressed block, the fixed model's first (its head is shorter).
-// Chosen by trial on text, source code, executables and mixed archives: plain bytes with a fast
-// order-0 model averaged with order 1 win almost everywhere; move-to-front with runs wins on data
-// with long runs.
+// Parameter words tried on every compressed block, each on the whole transformed text (short slices
+// mislead: the order-1 rows need a long stretch to settle, so the move-to-front coding, quicker to
+// learn, wins on a slice where it loses on the block). Chosen by trial on text, source code,
+// executables and mixed archives: plain bytes with a fast order-0 model averaged with order 1 win
+// almost everywhere, move-to-front with runs on data with long runs.
 constexpr uint32_t kCandidateParams[] = {
-    qzf::kFixedModelParams,
     0x00202040,  // bytes, order 0 with shift 2 averaged with order 1 with shift 4
-    0x00202050,  // the same, slower order 1 (large alphabets)
-    0x00203040,  // the same, slower order 0
     0x11115645,  // move-to-front and runs, order 1 mixed in at a quarter
 };
-
-// Above this many literals the candidates are compared on one slice from the middle of the
-// transformed text, and only the winner codes the whole block. The order-1 rows need a long stretch
-// to settle: on short slices the move-to-front coding, quicker to learn, wins where it loses on
-// the whole block.
-constexpr uint32_t kSliceBytes = 256 * 1024;
-constexpr uint32_t kFullTrialBytes = 2 * kSliceBytes;
+// Tried as well when the block codes to more than kPoorCodingRatio of its literals: bytes with
+// runs and slow adaptation, the best on nearly incompressible data.
+constexpr uint32_t kPoorCodingParams = 0x01107575;
+constexpr double kPoorCodingRatio = 0.8;
+// Small blocks also try the fixed model, whose head is four bytes shorter.
+constexpr uint32_t kFixedTrialBytes = 64 * 1024;
 
 // Bytes and no runs, shift 15: the models never move off one half, so every byte costs 8 bits
 // plus rounding (at most about 0.15 %). The fallback for literals that nothing else compresses.
@@ -160,31 +157,26 @@ BlockOutcome BlockEncoder::finishBlock(const BlockJob& job, BlockScratch& scratc
     const uint32_t primary =
         forwardTransform(job.payload.data(), n, scratch.lastColumn.data(), scratch.transform);
 
-    // Record size differences between the heads are left out of the sampled comparison.
-    uint32_t bestParams = kCandidateParams[0];
+    uint32_t bestParams = 0;
     uint64_t bestCost = UINT64_MAX;
-    const bool sampled = n > kFullTrialBytes;
-    for (uint32_t params : kCandidateParams) {
-        uint64_t cost = params == qzf::kFixedModelParams ? 0 : 4;
+    auto tryParams = [&](uint32_t params) {
         scratch.trial.clear();
-        if (sampled) {
-            encodeSymbols(scratch.lastColumn.data() + (n - kSliceBytes) / 2, kSliceBytes, params,
-                          *scratch.models, scratch.trial);
-        } else {
-            encodeSymbols(scratch.lastColumn.data(), n, params, *scratch.models, scratch.trial);
-        }
-        cost += scratch.trial.size();
+        encodeSymbols(scratch.lastColumn.data(), n, params, *scratch.models, scratch.trial);
+        const uint64_t cost = scratch.trial.size() + (params == qzf::kFixedModelParams ? 0 : 4);
         if (cost < bestCost) {
             bestCost = cost;
             bestParams = params;
-            if (!sampled) {
-                scratch.best.swap(scratch.trial);
-            }
+            scratch.best.swap(scratch.trial);
         }
+    };
+    for (uint32_t params : kCandidateParams) {
+        tryParams(params);
     }
-    if (sampled) {
-        scratch.best.clear();
-        encodeSymbols(scratch.lastColumn.data(), n, bestParams, *scratch.models, scratch.best);
+    if (double(bestCost) > kPoorCodingRatio * n) {
+        tryParams(kPoorCodingParams);
+    }
+    if (n <= kFixedTrialBytes) {
+        tryParams(qzf::kFixedModelParams);
     }
     if (scratch.best.size() > flatBound(n)) {
         scratch.best.clear();

@@ -106,7 +106,7 @@ TEST(BlockEncoder, ProvisionalBlocksKeepTheCarriedStateExact) {
     expectRoundTrip({{Kind::encode, text},
                      {Kind::encode, narrowRandom(100000, 200, 4)},
                      {Kind::encode, text},
-                     {Kind::encode, narrowRandom(100000, 250, 5)},
+                     {Kind::encode, narrowRandom(100000, 253, 5)},
                      {Kind::encode, slice(text, 100, 150000)}},
                     "provisional", &tags);
     ASSERT_EQ(tags.size(), 5u);
@@ -114,7 +114,7 @@ TEST(BlockEncoder, ProvisionalBlocksKeepTheCarriedStateExact) {
     EXPECT_EQ(tags[3], qzf::kTagStored);
 
     // Both fixtures really take the provisional path.
-    for (uint32_t limit : {200u, 250u}) {
+    for (uint32_t limit : {200u, 253u}) {
         BlockEncoder encoder;
         BlockJob job;
         const auto data = narrowRandom(100000, limit, 6);
