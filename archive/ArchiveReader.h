@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArchiveFormat.h"
+#include "BlockAhead.h"
 #include "BlockDecoder.h"
 #include "Crc32.h"
 #include "KeystreamCipher.h"
@@ -108,6 +109,10 @@ public:
     int32_t testOnly = 0;                 // extractAll decodes and checks every entry, writes nothing
     ReaderFailure failure = ReaderFailure::none;
     std::string failureDetail;            // e.g. the offending entry name (CP932)
+    // Not owned; when set, blocks are decoded ahead through it wherever reading ahead cannot change
+    // what is read (see Extraction.cpp). Null: every block is read and decoded in turn (the
+    // self-extractor).
+    BlockAhead* blockAhead = nullptr;
 
 private:
     // The codec reads block records through readData.
@@ -140,6 +145,10 @@ private:
     int32_t copyBlocks(KolFile* output, uint32_t size);
     int32_t copySolid(KolFile* output, uint32_t size);
     BlockResult nextBlock();
+    bool solidRunMayReadAhead() const;
+
+    class AheadRun;
+    BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
     void reportProgress(uint32_t count);
 
     DataPump dataPump_{*this};

@@ -17,6 +17,30 @@ std::string ArchiveReader::destinationPrefix() const {
     return destinationPath + '\\';
 }
 
+// A run of blocks decoded ahead through blockAhead, ended on every way out of the scope that began
+// it (a failure, a stop, a short write's exception). A budget of 0, or no blockAhead, leaves the
+// blocks to be read and decoded in turn.
+class ArchiveReader::AheadRun {
+public:
+    AheadRun(ArchiveReader& reader, uint64_t budget) : reader_(reader) {
+        if (reader_.blockAhead != nullptr && reader_.activeAhead_ == nullptr && budget != 0) {
+            reader_.blockAhead->begin(reader_.dataPump_, budget);
+            reader_.activeAhead_ = reader_.blockAhead;
+        }
+    }
+    ~AheadRun() {
+        if (reader_.activeAhead_ != nullptr) {
+            reader_.activeAhead_->end();
+            reader_.activeAhead_ = nullptr;
+        }
+    }
+    AheadRun(const AheadRun&) = delete;
+    AheadRun& operator=(const AheadRun&) = delete;
+
+private:
+    ArchiveReader& reader_;
+};
+
 int32_t ArchiveReader::fail(ReaderFailure cause, std::string detail) {
     failure = cause;
     failureDetail = std::move(detail);
@@ -79,6 +103,12 @@ int32_t ArchiveReader::extractAll() {
     }
     decipherData = 0;
     try {
+        // The solid stream is read ahead only when that reads the same bytes as reading in turn.
+        uint64_t solidBytes = 0;
+        for (const ArchiveEntry& entry : entries) {
+            solidBytes += entry.size;
+        }
+        const AheadRun solidRun(*this, formatVersion == 1 && solidRunMayReadAhead() ? solidBytes : 0);
         for (size_t i = 0; i < names.size(); ++i) {
             if (!extractEntry(i, prefix, dataConsumed)) {
                 return 0;
@@ -225,7 +255,19 @@ void ArchiveReader::reportProgress(uint32_t count) {
     }
 }
 
+// The keystream advances only while decipherData is set, and a solid run sets it per entry as the
+// entry is reached: records read ahead for a later entry would be deciphered (or not) by the wrong
+// setting unless every entry sets it alike.
+bool ArchiveReader::solidRunMayReadAhead() const {
+    const auto enciphered = [](const ArchiveEntry& e) { return (e.flags & qza::kEntryEnciphered) != 0; };
+    return std::all_of(entries.begin(), entries.end(), enciphered) ||
+           std::none_of(entries.begin(), entries.end(), enciphered);
+}
+
 BlockResult ArchiveReader::nextBlock() {
+    if (activeAhead_ != nullptr) {
+        return activeAhead_->next(blockOutput.get(), positionTable.get());
+    }
     BlockBuffers buffers;
     buffers.record = blockRecord.get();
     buffers.output = blockOutput.get();
@@ -250,6 +292,8 @@ int32_t ArchiveReader::copyStored(KolFile* output, uint32_t size) {
 }
 
 int32_t ArchiveReader::copyBlocks(KolFile* output, uint32_t size) {
+    // An entry of this version ends where its blocks restore its size; nothing past it is read ahead.
+    const AheadRun entryRun(*this, size);
     while (size != 0) {
         const BlockResult block = nextBlock();
         // A record restoring nothing would never finish the entry; one restoring more than the

@@ -25,8 +25,12 @@ uint32_t headBytesOf(uint32_t tag) {
     return 0;
 }
 
-ByteSource streamSource(const BlockBuffers& buffers, uint32_t offset, uint32_t size) {
-    return ByteSource(buffers.record + offset, size, buffers.record + qzf::kRecordBufferBytes);
+// A stream may be read on past its own size, through the streams that follow it, up to the end of
+// the record; beyond that every byte reads as 0. Bytes left in the buffer by earlier records (or
+// never written) thus never reach a decoder, so a block decodes alike in any record buffer.
+ByteSource streamSource(const BlockBuffers& buffers, const BlockHead& head, uint32_t offset, uint32_t size) {
+    const uint32_t recordBytes = head.headBytes + head.symbolBytes + head.matchBytes;
+    return ByteSource(buffers.record + offset, size, buffers.record + recordBytes);
 }
 
 }  // namespace
@@ -54,7 +58,7 @@ BlockError parseBlockHead(const uint8_t* record, uint32_t available, bool wholeR
 }
 
 BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head) {
-    const ByteSource symbolStream = streamSource(buffers, head.headBytes, head.symbolBytes);
+    const ByteSource symbolStream = streamSource(buffers, head, head.headBytes, head.symbolBytes);
     const BlockError error = decodeSymbols(buffers.symbols, symbolStream, head.transformLength,
                                            head.params, *buffers.models);
     if (error != BlockError::none) return error;
@@ -64,7 +68,7 @@ BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head) {
 
 BlockError expandBlock(const BlockBuffers& buffers, const BlockHead& head) {
     const ByteSource matchStream =
-        streamSource(buffers, head.headBytes + head.symbolBytes, head.matchBytes);
+        streamSource(buffers, head, head.headBytes + head.symbolBytes, head.matchBytes);
     return expandMatches(buffers.output, buffers.transform, head.transformLength, matchStream,
                          head.length, buffers.positionTable);
 }
@@ -89,32 +93,41 @@ BlockResult decodeBlock(const BlockBuffers& buffers, uint32_t recordLength) {
     return decodeChecked(buffers, head);
 }
 
-BlockResult readBlock(const BlockBuffers& buffers, DataStream& stream) {
-    uint8_t* record = buffers.record;
-    if (!readExactly(stream, record, qzf::kFrameBytes)) return failure(BlockError::truncated);
-    const uint32_t tag = loadLE32(record);
-    const uint32_t length = loadLE32(record + 4);
+BlockError readRecord(uint8_t* record, uint8_t* storedDestination, DataStream& stream, BlockHead& head) {
+    if (!readExactly(stream, record, qzf::kFrameBytes)) return BlockError::truncated;
+    head = BlockHead();
+    head.tag = loadLE32(record);
+    head.length = loadLE32(record + 4);
 
-    if (tag == qzf::kTagStored) {
-        if (length > qzf::kOutputBufferBytes) return failure(BlockError::tooLarge);
-        if (!readExactly(stream, buffers.output, length)) return failure(BlockError::truncated);
-        BlockResult result;
-        result.length = length;
-        return result;
+    if (head.tag == qzf::kTagStored) {
+        if (head.length > qzf::kOutputBufferBytes) return BlockError::tooLarge;
+        if (!readExactly(stream, storedDestination, head.length)) return BlockError::truncated;
+        return BlockError::none;
     }
 
-    const uint32_t headBytes = headBytesOf(tag);
-    if (headBytes == 0) return failure(BlockError::unsupported);
-    if (length > qzf::kOutputBufferBytes) return failure(BlockError::tooLarge);
+    const uint32_t headBytes = headBytesOf(head.tag);
+    if (headBytes == 0) return BlockError::unsupported;
+    if (head.length > qzf::kOutputBufferBytes) return BlockError::tooLarge;
     if (!readExactly(stream, record + qzf::kFrameBytes, headBytes - qzf::kFrameBytes)) {
-        return failure(BlockError::truncated);
+        return BlockError::truncated;
     }
-    BlockHead head;
     const BlockError error = parseBlockHead(record, headBytes, false, head);
-    if (error != BlockError::none) return failure(error);
+    if (error != BlockError::none) return error;
     // parseBlockHead bounded headBytes + S1 + S2 by the record buffer, so this sum fits.
     if (!readExactly(stream, record + headBytes, head.symbolBytes + head.matchBytes)) {
-        return failure(BlockError::truncated);
+        return BlockError::truncated;
+    }
+    return BlockError::none;
+}
+
+BlockResult readBlock(const BlockBuffers& buffers, DataStream& stream) {
+    BlockHead head;
+    const BlockError error = readRecord(buffers.record, buffers.output, stream, head);
+    if (error != BlockError::none) return failure(error);
+    if (head.tag == qzf::kTagStored) {
+        BlockResult result;
+        result.length = head.length;
+        return result;
     }
     return decodeChecked(buffers, head);
 }

@@ -64,6 +64,12 @@ struct BlockHead {
 // buffers, corrupt for I >= N with N > 0.
 BlockError parseBlockHead(const uint8_t* record, uint32_t available, bool wholeRecord, BlockHead& head);
 
+// The reading half of readBlock: reads the next record through stream, a stored record's data into
+// storedDestination (kOutputBufferBytes; head.tag is then kTagStored and head.length its size) and a
+// compressed record whole into record, its head checked into head. Fails as readBlock does, having
+// consumed the same bytes.
+BlockError readRecord(uint8_t* record, uint8_t* storedDestination, DataStream& stream, BlockHead& head);
+
 // Decodes the compressed record of recordLength bytes already held in buffers.record: stages 1 and 2
 // into buffers.transform, then stage 3 into buffers.output. Same results as readBlock.
 BlockResult decodeBlock(const BlockBuffers& buffers, uint32_t recordLength);

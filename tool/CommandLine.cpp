@@ -33,9 +33,9 @@ struct VerbRule {
 const VerbRule kVerbs[] = {
     {"list", Verb::list, optOffset | optPasswordFile, false},
     {"create", Verb::create, kCreateOptions, true},
-    {"test", Verb::test, optOffset | optPasswordFile, false},
+    {"test", Verb::test, optOffset | optPasswordFile | optThreads, false},
     {"extract", Verb::extract,
-     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset, false},
+     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads, false},
     {"sfx", Verb::sfx, kCreateOptions | optStub, true},
 };
 
@@ -235,8 +235,9 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
 const char* usageText() {
     return "usage:\n"
            "  qza list    [--offset N] [--password-file F] ARCHIVE\n"
-           "  qza test    [--offset N] [--password-file F] ARCHIVE\n"
-           "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N] ARCHIVE\n"
+           "  qza test    [--offset N] [--password-file F] [--threads N] ARCHIVE\n"
+           "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N]\n"
+           "              [--threads N] ARCHIVE\n"
            "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
            "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
            "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"

@@ -3,9 +3,12 @@
 #include "ReaderSession.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 #include "ArchiveLocator.h"
 #include "PasswordSource.h"
+#include "PipelinedBlocks.h"
 #include "platform_console.h"
 #include "platform_fs.h"
 
@@ -79,7 +82,18 @@ bool ReaderSession::run() {
         return false;
     }
     events_.clear();
+    // More than one thread: later blocks' first two stages run ahead on workers. Each worker costs
+    // about 6 MiB, so their number is capped to keep a decode within 32 MiB.
+    constexpr uint32_t kMaxDecodeWorkers = 3;
+    uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    std::unique_ptr<PipelinedBlocks> ahead;
+    if (threads > 1) {
+        ahead.reset(new PipelinedBlocks(std::min(threads, kMaxDecodeWorkers)));
+        if (ahead->ready()) reader.blockAhead = ahead.get();
+    }
     int32_t result = reader.extractAll();
+    reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
         message_ = describeFailure();

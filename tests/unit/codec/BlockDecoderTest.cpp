@@ -89,6 +89,30 @@ TEST(BlockDecoder, RecordInTheBufferDecodesInOneCallOrInTwoHalves) {
     EXPECT_EQ(outputOf(halves, 22), kText);
 }
 
+// A decoder reading past the end of its record meets zeros, whatever earlier records left in the
+// buffer: a block decodes alike wherever it lies. The worked record's match stream ends in zeros
+// that a coder may leave out; cut further, the block decodes to something else, but always alike.
+TEST(BlockDecoder, BytesAfterTheRecordNeverReachTheDecoders) {
+    for (const size_t matchBytes : {size_t(3), size_t(2), size_t(1)}) {
+        const std::vector<uint8_t> shortMatch(kMatchStream.begin(), kMatchStream.begin() + std::ptrdiff_t(matchBytes));
+        const std::vector<uint8_t> record = makeRecord(qzf::kTagFixedModel, 22, 22, 4, kSymbolStream, shortMatch);
+        std::string first;
+        for (const uint8_t stale : {uint8_t(0x00), uint8_t(0xA5), uint8_t(0xFF)}) {
+            SCOPED_TRACE(std::to_string(matchBytes) + " match bytes, stale " + std::to_string(stale));
+            codectest::Buffers b;
+            std::fill(b.record.get(), b.record.get() + qzf::kRecordBufferBytes, stale);
+            std::copy(record.begin(), record.end(), b.record.get());
+            const BlockResult result = decodeBlock(b.view(), uint32_t(record.size()));
+            const std::string outcome = std::to_string(int(result.error)) + ":" + outputOf(b, result.length);
+            if (stale == 0) first = outcome;
+            EXPECT_EQ(outcome, first);
+            if (matchBytes == 3) {
+                EXPECT_EQ(outcome, "0:" + std::string(kText));
+            }
+        }
+    }
+}
+
 TEST(BlockDecoder, StoredRecordsGoStraightToTheOutput) {
     std::vector<uint8_t> stream = storedRecord(bytesOf("stored!"));
     const std::vector<uint8_t> empty = storedRecord({});

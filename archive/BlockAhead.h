@@ -1,0 +1,24 @@
+// The reader's optional source of blocks decoded ahead: stages 1 and 2 of later blocks may run on
+// other threads while the caller finishes the current one. The reader sees only this interface;
+// the threaded implementation lives in a library that the self-extractor does not link.
+#pragma once
+#include <cstdint>
+
+#include "BlockDecoder.h"
+
+class BlockAhead {
+public:
+    virtual ~BlockAhead() = default;
+
+    // Starts a run of blocks that restore `budget` bytes in all. Nothing is read here. Records are
+    // read through stream in stream order, on the caller's thread, inside next(); reading stops at a
+    // damaged record and once the records read restore budget bytes, so nothing past the run's last
+    // block is read.
+    virtual void begin(DataStream& stream, uint64_t budget) = 0;
+    // The next block of the run, with the result readBlock would give for it: its bytes restored
+    // into output (stage 3 runs here, with positionTable, in stream order). A failure read ahead
+    // surfaces only at the block where it occurred.
+    virtual BlockResult next(uint8_t* output, uint32_t* positionTable) = 0;
+    // Ends the run: waits for work in flight and drops the blocks read ahead. begin() may follow.
+    virtual void end() = 0;
+};
