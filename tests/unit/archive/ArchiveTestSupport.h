@@ -1,6 +1,7 @@
 // Helpers shared by the archive tests: the event and progress logs that the reader's plain-function
 // callbacks write to, file helpers, hand-built block records and generated file contents.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -105,9 +106,10 @@ inline std::vector<uint8_t> generatedBytes(size_t size, uint32_t seed) {
 
 // A "QZF0" record: tag, L, and the bytes.
 inline std::vector<uint8_t> storedRecord(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> record = {'Q', 'Z', 'F', '0', 0, 0, 0, 0};
+    std::vector<uint8_t> record(8 + data.size());
+    storeLE32(record.data(), qzf::kTagStored);
     storeLE32(record.data() + 4, static_cast<uint32_t>(data.size()));
-    record.insert(record.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), record.begin() + 8);
     return record;
 }
 

@@ -141,9 +141,10 @@ private:
 };
 
 inline void appendLE32(std::vector<uint8_t>& out, uint32_t v) {
-    uint8_t b[4];
-    storeLE32(b, v);
-    out.insert(out.end(), b, b + 4);
+    // Grown in place rather than inserted from a small array: GCC 12 at -O3 misreads the latter as
+    // an out-of-bounds copy.
+    out.resize(out.size() + 4);
+    storeLE32(out.data() + out.size() - 4, v);
 }
 
 // A compressed record; params is written only for the parameterised tag.
