@@ -66,6 +66,21 @@ BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head) {
                             head.transformLength, head.primaryIndex);
 }
 
+BlockError decodeSymbolStage(const BlockBuffers& buffers, const BlockHead& head, TransformWalk& otherWalk) {
+    const ByteSource symbolStream = streamSource(buffers, head, head.headBytes, head.symbolBytes);
+    return decodeSymbolsWalking(buffers.symbols, symbolStream, head.transformLength, head.params,
+                                *buffers.models, otherWalk);
+}
+
+TransformWalk startTransformWalk(const BlockBuffers& buffers, const BlockHead& head) {
+    // parseBlockHead checked N and I as distributeTransform does, so it fails on no head seen here.
+    if (distributeTransform(buffers.symbols, buffers.successor, head.transformLength, head.primaryIndex) !=
+        BlockError::none) {
+        return TransformWalk();
+    }
+    return TransformWalk(buffers.transform, buffers.successor, head.transformLength, head.primaryIndex);
+}
+
 BlockError expandBlock(const BlockBuffers& buffers, const BlockHead& head) {
     const ByteSource matchStream =
         streamSource(buffers, head, head.headBytes + head.symbolBytes, head.matchBytes);

@@ -7,6 +7,8 @@
 #include "BlockFormat.h"
 #include "SymbolModel.h"
 
+class TransformWalk;
+
 // Causes a block can fail with; the reader turns any of them into a failed run.
 enum class BlockError {
     none,
@@ -78,3 +80,11 @@ BlockResult decodeBlock(const BlockBuffers& buffers, uint32_t recordLength);
 // (the match stream), transform, output and positionTable, and must run in stream order.
 BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head);
 BlockError expandBlock(const BlockBuffers& buffers, const BlockHead& head);
+// decodeTransform in two steps, for a caller that hides one block's stage-2 walk inside the next
+// block's stage 1 (on one thread, where they share the buffers): decodeSymbolStage runs stage 1 into
+// buffers.symbols while advancing otherWalk, which must write none of record, symbols or models and
+// may be left unfinished; once otherWalk is finished, startTransformWalk fills buffers.successor and
+// returns the walk that writes this block's text into buffers.transform. decodeSymbolStage fails as
+// decodeTransform does; startTransformWalk cannot fail on a checked head.
+BlockError decodeSymbolStage(const BlockBuffers& buffers, const BlockHead& head, TransformWalk& otherWalk);
+TransformWalk startTransformWalk(const BlockBuffers& buffers, const BlockHead& head);

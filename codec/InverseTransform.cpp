@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kByteBits = 8;
-constexpr uint32_t kByteMask = 0xFF;
 static_assert((uint64_t(qzf::kMaxTransformBytes) << kByteBits) <= 0xFFFFFFFFu, "index and byte share a word");
 
 BlockError checkArguments(uint32_t n, uint32_t primaryIndex) {
@@ -39,8 +38,7 @@ void countBases(const uint8_t* source, uint32_t n, uint32_t base[256]) {
 
 }  // namespace
 
-BlockError inverseTransform(uint8_t* destination, const uint8_t* source, uint32_t* successor,
-                            uint32_t n, uint32_t primaryIndex) {
+BlockError distributeTransform(const uint8_t* source, uint32_t* successor, uint32_t n, uint32_t primaryIndex) {
     const BlockError error = checkArguments(n, primaryIndex);
     if (error != BlockError::none || n == 0) return error;
 
@@ -50,14 +48,16 @@ BlockError inverseTransform(uint8_t* destination, const uint8_t* source, uint32_
         const uint32_t v = source[i];
         successor[base[v]++] = (i << kByteBits) | v;
     }
-    // successor holds a permutation of 0..n-1 in its high bits, so p stays inside the vector.
+    return BlockError::none;
+}
+
+BlockError inverseTransform(uint8_t* destination, const uint8_t* source, uint32_t* successor,
+                            uint32_t n, uint32_t primaryIndex) {
+    const BlockError error = distributeTransform(source, successor, n, primaryIndex);
+    if (error != BlockError::none || n == 0) return error;
     // (Walking back from the primary row as a second chain was tried: the second vector doubles
     // the working set beyond the cache and the walk got no faster.)
-    uint32_t p = primaryIndex;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t entry = successor[p];
-        p = entry >> kByteBits;
-        destination[i] = uint8_t(entry & kByteMask);
-    }
+    TransformWalk walk(destination, successor, n, primaryIndex);
+    walk.finish();
     return BlockError::none;
 }

@@ -8,9 +8,21 @@ namespace {
 
 enum class SymbolMix { order0, averaged, mixed };
 
-template <SymbolMix symbolMix, bool runMixed>
+// Work done once per decoded symbol besides decoding; the plain path does none.
+struct NoSideWork {
+    void operator()() {}
+};
+
+// Advances another block's stage-2 walk: its loads miss the cache, and with the walk's few
+// instructions sitting among the range decoder's arithmetic the misses are waited out in parallel.
+struct WalkSideWork {
+    TransformWalk walk;
+    void operator()() { walk.advance(kWalkStepsPerSymbol); }
+};
+
+template <SymbolMix symbolMix, bool runMixed, class SideWork>
 BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n,
-                      const SymbolParams& params, SymbolModels& models) {
+                      const SymbolParams& params, SymbolModels& models, SideWork& sideWork) {
     RangeDecoder decoder(source);
     decoder.start();
 
@@ -31,6 +43,7 @@ BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n
     uint32_t context = 0;
     uint32_t position = 0;
     while (position < n) {
+        sideWork();
         uint32_t symbol;
         if constexpr (symbolMix == SymbolMix::order0) {
             symbol = decoder.decodeTree(models.symbol0, 8, symbolShiftA);
@@ -81,28 +94,43 @@ BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n
     return decoder.failed() ? BlockError::corrupt : BlockError::none;
 }
 
-template <bool runMixed>
+template <bool runMixed, class SideWork>
 BlockError decodeWithRuns(uint8_t* destination, const ByteSource& source, uint32_t n,
-                          const SymbolParams& params, SymbolModels& models) {
+                          const SymbolParams& params, SymbolModels& models, SideWork& sideWork) {
     switch (params.symbolMixing) {
         case 0:
-            return decodeLoop<SymbolMix::order0, runMixed>(destination, source, n, params, models);
+            return decodeLoop<SymbolMix::order0, runMixed>(destination, source, n, params, models, sideWork);
         case 2:
-            return decodeLoop<SymbolMix::averaged, runMixed>(destination, source, n, params, models);
+            return decodeLoop<SymbolMix::averaged, runMixed>(destination, source, n, params, models, sideWork);
         default:
-            return decodeLoop<SymbolMix::mixed, runMixed>(destination, source, n, params, models);
+            return decodeLoop<SymbolMix::mixed, runMixed>(destination, source, n, params, models, sideWork);
     }
+}
+
+template <class SideWork>
+BlockError decodeWith(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+                      SymbolModels& models, SideWork& sideWork) {
+    if (n > qzf::kMaxTransformBytes) return BlockError::tooLarge;
+    const SymbolParams params = SymbolParams::fromWord(p);
+    models.reset(params);
+    if (params.runMixing != 0 && params.runs) {
+        return decodeWithRuns<true>(destination, source, n, params, models, sideWork);
+    }
+    return decodeWithRuns<false>(destination, source, n, params, models, sideWork);
 }
 
 }  // namespace
 
 BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
                          SymbolModels& models) {
-    if (n > qzf::kMaxTransformBytes) return BlockError::tooLarge;
-    const SymbolParams params = SymbolParams::fromWord(p);
-    models.reset(params);
-    if (params.runMixing != 0 && params.runs) {
-        return decodeWithRuns<true>(destination, source, n, params, models);
-    }
-    return decodeWithRuns<false>(destination, source, n, params, models);
+    NoSideWork none;
+    return decodeWith(destination, source, n, p, models, none);
+}
+
+BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+                                SymbolModels& models, TransformWalk& walk) {
+    WalkSideWork side{walk};
+    const BlockError error = decodeWith(destination, source, n, p, models, side);
+    walk = side.walk;
+    return error;
 }

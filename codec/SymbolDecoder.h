@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "BlockDecoder.h"
+#include "InverseTransform.h"
 #include "RangeDecoder.h"
 #include "SymbolModel.h"
 
@@ -18,3 +19,14 @@ constexpr uint32_t kNegativeRunSlack = 16;
 // memory written besides models.
 BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
                          SymbolModels& models);
+
+// Steps of the interleaved walk per decoded symbol. One: each step's miss then hides behind a whole
+// symbol's decoding, whereas two steps in a row wait on each other (measured slower on text and code).
+// What the next block's symbols leave undone is finished afterwards, and is a small share.
+constexpr uint32_t kWalkStepsPerSymbol = 1;
+
+// decodeSymbols that also advances walk (whose buffers must not overlap destination or models) by up
+// to kWalkStepsPerSymbol steps per decoded symbol. The walk may be left unfinished; it is advanced
+// alike whatever the result.
+BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+                                SymbolModels& models, TransformWalk& walk);
