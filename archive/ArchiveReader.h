@@ -113,6 +113,8 @@ public:
     // what is read (see Extraction.cpp). Null: every block is read and decoded in turn (the
     // self-extractor).
     BlockAhead* blockAhead = nullptr;
+    // The work buffers as the block decoder takes them (null before allocateBuffers).
+    BlockBuffers workBuffers() const;
 
 private:
     // The codec reads block records through readData.

@@ -268,6 +268,10 @@ BlockResult ArchiveReader::nextBlock() {
     if (activeAhead_ != nullptr) {
         return activeAhead_->next(blockOutput.get(), positionTable.get());
     }
+    return readBlock(workBuffers(), dataPump_);
+}
+
+BlockBuffers ArchiveReader::workBuffers() const {
     BlockBuffers buffers;
     buffers.record = blockRecord.get();
     buffers.output = blockOutput.get();
@@ -276,7 +280,7 @@ BlockResult ArchiveReader::nextBlock() {
     buffers.successor = successorVector.get();
     buffers.positionTable = positionTable.get();
     buffers.models = symbolModels.get();
-    return readBlock(buffers, dataPump_);
+    return buffers;
 }
 
 int32_t ArchiveReader::copyStored(KolFile* output, uint32_t size) {

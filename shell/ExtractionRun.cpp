@@ -3,6 +3,7 @@
 
 #include "ArchiveReader.h"
 #include "EventTable.h"
+#include "InterleavedBlocks.h"
 #include "Paths.h"
 #include "ProgressBar.h"
 #include "ShellTexts.h"
@@ -36,6 +37,9 @@ int32_t runExtraction(std::string destination) {
     if (reader.allocateBuffers() == 0) {
         return 0;
     }
+    // Without its spare record buffer the blocks are simply decoded in turn.
+    InterleavedBlocks ahead(reader.workBuffers());
+    if (ahead.ready()) reader.blockAhead = &ahead;
     reader.passwordGiven = 0;
     reader.progressCallback = onProgress;
     reader.notifyCallback = onNotify;
@@ -52,6 +56,7 @@ int32_t runExtraction(std::string destination) {
     if (reader.extractAll() == 0) {
         return 0;
     }
+    reader.blockAhead = nullptr;
     reader.releaseBuffers();
     barDone = 0;
     platform::drawBar();

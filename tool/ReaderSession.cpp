@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ArchiveLocator.h"
+#include "InterleavedBlocks.h"
 #include "PasswordSource.h"
 #include "PipelinedBlocks.h"
 #include "platform_console.h"
@@ -91,6 +92,12 @@ bool ReaderSession::run() {
     if (threads > 1) {
         ahead.reset(new PipelinedBlocks(std::min(threads, kMaxDecodeWorkers)));
         if (ahead->ready()) reader.blockAhead = ahead.get();
+    }
+    // One thread (or no workers to be had): each block's walk is interleaved with the next's stage 1.
+    std::unique_ptr<InterleavedBlocks> interleaved;
+    if (reader.blockAhead == nullptr) {
+        interleaved.reset(new InterleavedBlocks(reader.workBuffers()));
+        if (interleaved->ready()) reader.blockAhead = interleaved.get();
     }
     int32_t result = reader.extractAll();
     reader.blockAhead = nullptr;
