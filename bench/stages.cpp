@@ -1,6 +1,7 @@
 // Per-stage decode profile: thread CPU time of stage 1 (symbols), stage 2 (inverse transform),
 // stage 3 (match expansion), CRC-32 and record reads over the blocks of one unenciphered archive,
-// in ns per restored byte. Build against a release tree and run on an archive (POSIX path):
+// in ns per restored byte; then stages 1 and 2 once more with each block's stage-2 walk interleaved
+// into the next block's stage 1, as the single-threaded reader runs them. Build against a release tree and run on an archive (POSIX path):
 //   g++ -O2 -std=c++17 -Icodec -Iarchive -Ifoundation bench/stages.cpp build-bench/archive/libqza_archive.a
 //       build-bench/codec/libqza_codec.a build-bench/foundation/libqza_foundation.a -o stages
 //   ./stages /path/to/a.qza [repeats of stages 1 and 2]
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     uint32_t running = 0;
     double t1 = 0, t2 = 0, t3 = 0, tCrc = 0, tIo = 0;
     uint64_t restored = 0;
+    std::vector<std::vector<uint8_t>> records;  // compressed records, for the interleaved pass
+    std::vector<BlockHead> heads;
+    uint32_t sequentialText = 0;                 // CRC of every block's stage-2 text
     for (;;) {
         const double a = threadSeconds();
         if (!readAll(f, record.data(), 8)) break;
@@ -85,6 +89,9 @@ int main(int argc, char** argv) {
                 inverseTransform(text.data(), symbols.data(), successor.data(), head.transformLength, head.primaryIndex);
             }
             const double d = threadSeconds();
+            sequentialText = crc.update(text.data(), head.transformLength, sequentialText);
+            records.emplace_back(record.begin(), record.begin() + (end - record.data()));
+            heads.push_back(head);
             const ByteSource s2(record.data() + head.headBytes + head.symbolBytes, head.matchBytes, end);
             if (expandMatches(output.data(), text.data(), head.transformLength, s2, head.length, positions.data()) !=
                 BlockError::none) {
@@ -101,6 +108,39 @@ int main(int argc, char** argv) {
         restored += head.length;
     }
     const double perByte = 1e9 / double(restored ? restored : 1);
+
+    // Interleaved: block k's walk advances while block k + 1's symbols decode.
+    uint32_t interleavedText = 0;
+    double t12 = 0;
+    for (int r = 0; r < repeats; ++r) {
+        const double a = threadSeconds();
+        uint32_t check = 0;
+        TransformWalk walk;
+        for (size_t k = 0; k <= records.size(); ++k) {
+            if (k < records.size()) {
+                const BlockHead& head = heads[k];
+                const uint8_t* base = records[k].data();
+                const ByteSource s1(base + head.headBytes, head.symbolBytes, base + records[k].size());
+                if (decodeSymbolsWalking(symbols.data(), s1, head.transformLength, head.params, *models, walk) !=
+                    BlockError::none) {
+                    return 1;
+                }
+            }
+            walk.finish();
+            if (k > 0) check = crc.update(text.data(), heads[k - 1].transformLength, check);
+            if (k < records.size()) {
+                distributeTransform(symbols.data(), successor.data(), heads[k].transformLength, heads[k].primaryIndex);
+                walk = TransformWalk(text.data(), successor.data(), heads[k].transformLength, heads[k].primaryIndex);
+            }
+        }
+        t12 += (threadSeconds() - a) / repeats;
+        interleavedText = check;
+    }
+    if (interleavedText != sequentialText) {
+        std::fprintf(stderr, "stages: interleaved text differs\n");
+        return 1;
+    }
+    std::printf("stages 1+2: in turn %.2f  interleaved %.2f ns/byte\n", (t1 + t2) * perByte, t12 * perByte);
     std::printf("%s: %llu bytes; ns/byte: stage1 %.2f  stage2 %.2f  stage3 %.2f  crc %.2f  read %.2f  total %.2f\n",
                 argv[1], static_cast<unsigned long long>(restored), t1 * perByte, t2 * perByte, t3 * perByte,
                 tCrc * perByte, tIo * perByte, (t1 + t2 + t3 + tCrc + tIo) * perByte);
