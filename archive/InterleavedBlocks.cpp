@@ -9,13 +9,6 @@ namespace {
 // A stored record's data is kept in the slot's record buffer until its turn.
 static_assert(qzf::kRecordBufferBytes >= qzf::kOutputBufferBytes, "stored data fits a record buffer");
 
-BlockResult resultOf(BlockError error, uint32_t length) {
-    BlockResult result;
-    result.error = error;
-    result.length = error == BlockError::none ? length : 0;
-    return result;
-}
-
 }  // namespace
 
 InterleavedBlocks::InterleavedBlocks(const BlockBuffers& work) : work_(work) {
@@ -51,7 +44,7 @@ BlockResult InterleavedBlocks::next(uint8_t* output, uint32_t* positionTable) {
     Slot& following = slots_[first_ ^ 1];
     if (inFlight_ == 0) {
         // Only after a failure was handed out: the stream no longer lies on a record boundary.
-        if (streamStopped_) return resultOf(BlockError::corrupt, 0);
+        if (streamStopped_) return BlockResult::of(BlockError::corrupt, 0);
         // One record is always read when none is in flight, so a caller asking past the budget
         // gets what reading in turn would give it.
         readSlot(current);
@@ -83,7 +76,7 @@ BlockResult InterleavedBlocks::next(uint8_t* output, uint32_t* positionTable) {
     }
     first_ ^= 1;
     --inFlight_;
-    return resultOf(error, current.head.length);
+    return BlockResult::of(error, current.head.length);
 }
 
 void InterleavedBlocks::end() {

@@ -10,13 +10,6 @@ namespace {
 // A stored record's data is kept in the slot's record buffer until its turn.
 static_assert(qzf::kRecordBufferBytes >= qzf::kOutputBufferBytes, "stored data fits a record buffer");
 
-BlockResult resultOf(BlockError error, uint32_t length) {
-    BlockResult result;
-    result.error = error;
-    result.length = error == BlockError::none ? length : 0;
-    return result;
-}
-
 }  // namespace
 
 PipelinedBlocks::PipelinedBlocks(uint32_t workers) {
@@ -122,7 +115,7 @@ BlockResult PipelinedBlocks::next(uint8_t* output, uint32_t* positionTable) {
     fill();
     if (inFlight_ == 0) {
         // Only after a failure was handed out: the stream no longer lies on a record boundary.
-        return resultOf(BlockError::corrupt, 0);
+        return BlockResult::of(BlockError::corrupt, 0);
     }
     Slot& slot = slots_[first_];
     {
@@ -146,7 +139,7 @@ BlockResult PipelinedBlocks::next(uint8_t* output, uint32_t* positionTable) {
     slot.state = SlotState::free;
     first_ = (first_ + 1) % slots_.size();
     --inFlight_;
-    return resultOf(error, length);
+    return BlockResult::of(error, length);
 }
 
 void PipelinedBlocks::end() {

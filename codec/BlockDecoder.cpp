@@ -13,12 +13,6 @@ bool readExactly(DataStream& stream, uint8_t* buffer, uint32_t count) {
     return count == 0 || stream.read(buffer, count) == count;
 }
 
-BlockResult failure(BlockError error) {
-    BlockResult result;
-    result.error = error;
-    return result;
-}
-
 uint32_t headBytesOf(uint32_t tag) {
     if (tag == qzf::kTagFixedModel) return qzf::kFixedModelHeadBytes;
     if (tag == qzf::kTagParamModel) return qzf::kParamModelHeadBytes;
@@ -93,10 +87,7 @@ namespace {
 BlockResult decodeChecked(const BlockBuffers& buffers, const BlockHead& head) {
     BlockError error = decodeTransform(buffers, head);
     if (error == BlockError::none) error = expandBlock(buffers, head);
-    if (error != BlockError::none) return failure(error);
-    BlockResult result;
-    result.length = head.length;
-    return result;
+    return BlockResult::of(error, head.length);
 }
 
 }  // namespace
@@ -104,7 +95,7 @@ BlockResult decodeChecked(const BlockBuffers& buffers, const BlockHead& head) {
 BlockResult decodeBlock(const BlockBuffers& buffers, uint32_t recordLength) {
     BlockHead head;
     const BlockError error = parseBlockHead(buffers.record, recordLength, true, head);
-    if (error != BlockError::none) return failure(error);
+    if (error != BlockError::none) return BlockResult::of(error, 0);
     return decodeChecked(buffers, head);
 }
 
@@ -138,11 +129,7 @@ BlockError readRecord(uint8_t* record, uint8_t* storedDestination, DataStream& s
 BlockResult readBlock(const BlockBuffers& buffers, DataStream& stream) {
     BlockHead head;
     const BlockError error = readRecord(buffers.record, buffers.output, stream, head);
-    if (error != BlockError::none) return failure(error);
-    if (head.tag == qzf::kTagStored) {
-        BlockResult result;
-        result.length = head.length;
-        return result;
-    }
+    if (error != BlockError::none) return BlockResult::of(error, 0);
+    if (head.tag == qzf::kTagStored) return BlockResult::of(BlockError::none, head.length);
     return decodeChecked(buffers, head);
 }

@@ -42,6 +42,13 @@ struct BlockResult {
     uint32_t length = 0;               // L, the bytes restored into buffers.output
     BlockError error = BlockError::none;
     bool ok() const { return error == BlockError::none; }
+    // A failed block restores nothing, whatever length its record declared.
+    static BlockResult of(BlockError error, uint32_t length) {
+        BlockResult result;
+        result.error = error;
+        result.length = error == BlockError::none ? length : 0;
+        return result;
+    }
 };
 
 // A stored record with L = 0 restores nothing and is not an error (length 0, error none); callers

@@ -8,6 +8,7 @@
 
 #include "ArchiveReader.h"
 #include "ArchiveTestSupport.h"
+#include "ReadAheadTestSupport.h"
 #include "ArchiveWriter.h"
 #include "BlockEncoder.h"
 #include "InterleavedBlocks.h"
@@ -203,10 +204,6 @@ TEST(InterleavedBlocks, BlocksAsReadBlockGivesThem) {
 
 // ---- Whole archives through the reader ----
 
-struct File {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
 
 std::vector<File> files() {
     return {
@@ -218,34 +215,6 @@ std::vector<File> files() {
         {"tail.txt", generatedBytes(40000, 4)},
     };
 }
-
-std::string writeArchive(const TempDir& dir, const std::vector<File>& contents, const WriterOptions& options) {
-    platform::makeDirectory(dir.system("src"));
-    std::vector<WriterInput> inputs;
-    for (size_t i = 0; i < contents.size(); ++i) {
-        WriterInput input;
-        input.name = contents[i].name;
-        input.sourcePath = dir.system("src\\" + std::to_string(i));
-        input.size = contents[i].bytes.size();
-        writeBytes(input.sourcePath, contents[i].bytes);
-        inputs.push_back(input);
-    }
-    ArchiveWriter writer(options);
-    const std::string path = dir.system("a.qza");
-    EXPECT_EQ(writer.writeToPath(path, inputs), 1) << writer.errorMessage();
-    return path;
-}
-
-struct Outcome {
-    int32_t result = 0;
-    ReaderFailure failure = ReaderFailure::none;
-    std::vector<int32_t> codes;
-    std::vector<std::string> texts;
-    uint32_t progressCalls = 0;
-    uint32_t progressDone = 0;
-    std::vector<std::vector<uint8_t>> outputs;
-    std::vector<bool> present;
-};
 
 // The run's destination: folder + "Ahead" or folder + "InTurn".
 Outcome run(const TempDir& dir, const std::string& archive, const std::vector<File>& contents, bool ahead,

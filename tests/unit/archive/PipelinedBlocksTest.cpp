@@ -7,6 +7,7 @@
 
 #include "ArchiveReader.h"
 #include "ArchiveTestSupport.h"
+#include "ReadAheadTestSupport.h"
 #include "ArchiveWriter.h"
 #include "Paths.h"
 #include "PipelinedBlocks.h"
@@ -14,11 +15,6 @@
 using namespace archive_test;
 
 namespace {
-
-struct File {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
 
 // Several blocks per large file, a file that starts and ends inside blocks, and empty files.
 std::vector<File> files() {
@@ -30,35 +26,6 @@ std::vector<File> files() {
         {"tail.txt", generatedBytes(40000, 4)},
     };
 }
-
-std::string writeArchive(const TempDir& dir, const std::vector<File>& contents, const WriterOptions& options) {
-    platform::makeDirectory(dir.system("src"));
-    std::vector<WriterInput> inputs;
-    for (size_t i = 0; i < contents.size(); ++i) {
-        WriterInput input;
-        input.name = contents[i].name;
-        input.sourcePath = dir.system("src\\" + std::to_string(i));
-        input.size = contents[i].bytes.size();
-        writeBytes(input.sourcePath, contents[i].bytes);
-        inputs.push_back(input);
-    }
-    ArchiveWriter writer(options);
-    const std::string path = dir.system("a.qza");
-    EXPECT_EQ(writer.writeToPath(path, inputs), 1) << writer.errorMessage();
-    return path;
-}
-
-// What a run leaves behind.
-struct Outcome {
-    int32_t result = 0;
-    ReaderFailure failure = ReaderFailure::none;
-    std::vector<int32_t> codes;
-    std::vector<std::string> texts;
-    uint32_t progressCalls = 0;
-    uint32_t progressDone = 0;
-    std::vector<std::vector<uint8_t>> outputs;
-    std::vector<bool> present;
-};
 
 // workers 0: no blockAhead, every block read and decoded in turn.
 // existingAnswer: how outputs that exist already are answered (event 24), -1 for the default.
