@@ -5,6 +5,8 @@
 #include <new>
 #include <system_error>
 
+#include "InverseTransform.h"
+
 namespace {
 
 // A stored record's data is kept in the slot's record buffer until its turn.
@@ -14,7 +16,7 @@ static_assert(qzf::kRecordBufferBytes >= qzf::kOutputBufferBytes, "stored data f
 
 PipelinedBlocks::PipelinedBlocks(uint32_t workers) {
     if (workers == 0) workers = 1;
-    slots_.resize(size_t(workers) + 2);
+    slots_.resize(2 * size_t(workers) + 2);
     for (Slot& slot : slots_) {
         slot.record.reset(new (std::nothrow) uint8_t[qzf::kRecordBufferBytes]);
         slot.text.reset(new (std::nothrow) uint8_t[qzf::kMaxTransformBytes]);
@@ -54,9 +56,15 @@ void PipelinedBlocks::stopWorkers() {
 }
 
 void PipelinedBlocks::workerLoop(Worker& worker) {
+    // The worker's last block once its stage 1 and distribution are done: its walk, bound by memory
+    // latency, runs inside the next job's stage 1. It is kept only while a job is queued, since the
+    // caller may be waiting for it and nothing else would ever finish it.
+    Slot* pending = nullptr;
+    TransformWalk walk;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        // stopWorkers follows end(), which waits out every pending walk, so none is pending here.
         if (stopping_) return;
         Slot& slot = *jobs_.front();
         jobs_.pop_front();
@@ -70,13 +78,39 @@ void PipelinedBlocks::workerLoop(Worker& worker) {
         buffers.transform = slot.text.get();
         buffers.successor = worker.successor.get();
         buffers.models = worker.models.get();
-        const BlockError error = decodeTransform(buffers, slot.head);
+        const BlockError error = decodeSymbolStage(buffers, slot.head, walk);
+        walk.finish();
 
         lock.lock();
-        slot.error = error;
-        slot.state = SlotState::done;
-        --decoding_;
+        if (pending != nullptr) {
+            pending->state = SlotState::done;
+            --decoding_;
+            pending = nullptr;
+        }
+        if (error != BlockError::none) {
+            slot.error = error;
+            slot.state = SlotState::done;
+            --decoding_;
+            jobDone_.notify_all();
+            continue;
+        }
         jobDone_.notify_all();
+        lock.unlock();
+
+        // The successor vector is free again: the pending walk was finished above.
+        walk = startTransformWalk(buffers, slot.head);
+
+        lock.lock();
+        if (jobs_.empty()) {
+            lock.unlock();
+            walk.finish();
+            lock.lock();
+            slot.state = SlotState::done;
+            --decoding_;
+            jobDone_.notify_all();
+        } else {
+            pending = &slot;
+        }
     }
 }
 

@@ -15,7 +15,8 @@
 class PipelinedBlocks : public BlockAhead {
 public:
     // workers >= 1 decoding threads; each owns a successor vector and model tables (about 4.2 MiB),
-    // and each record in flight a record and a text buffer (2 MiB), workers + 2 of them. ready() is
+    // and each record in flight a record and a text buffer (2 MiB), 2 * workers + 2 of them: each
+    // worker may hold one block whose walk is pending besides the one it decodes. ready() is
     // false when a buffer or a thread could not be had; the object must then not be used.
     explicit PipelinedBlocks(uint32_t workers);
     ~PipelinedBlocks() override;
