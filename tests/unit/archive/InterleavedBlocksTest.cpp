@@ -232,22 +232,7 @@ Outcome run(const TempDir& dir, const std::string& archive, const std::vector<Fi
         EXPECT_TRUE(interleavedBlocks->ready());
         reader.blockAhead = interleavedBlocks.get();
     }
-    Outcome outcome;
-    outcome.result = reader.extractAll();
-    outcome.failure = reader.failure;
-    outcome.codes = events().codes;
-    outcome.texts = events().texts;
-    for (std::string& text : outcome.texts) {
-        if (text.compare(0, destination.size(), destination) == 0) text.erase(0, destination.size());
-    }
-    outcome.progressCalls = progress().calls;
-    outcome.progressDone = progress().lastDone;
-    for (const File& file : contents) {
-        const std::string path = destination + "\\" + file.name;
-        outcome.present.push_back(exists(path));
-        outcome.outputs.push_back(readBytes(path));
-    }
-    return outcome;
+    return extractAndCollect(reader, destination, contents);
 }
 
 // Runs the archive both ways and returns the interleaved run once it matched the other.

@@ -44,22 +44,7 @@ Outcome run(const TempDir& dir, const std::string& archive, const std::vector<Fi
         EXPECT_TRUE(ahead->ready());
         reader.blockAhead = ahead.get();
     }
-    Outcome outcome;
-    outcome.result = reader.extractAll();
-    outcome.failure = reader.failure;
-    outcome.codes = events().codes;
-    outcome.texts = events().texts;
-    for (std::string& text : outcome.texts) {
-        if (text.compare(0, destination.size(), destination) == 0) text.erase(0, destination.size());
-    }
-    outcome.progressCalls = progress().calls;
-    outcome.progressDone = progress().lastDone;
-    for (const File& file : contents) {
-        const std::string path = destination + "\\" + file.name;
-        outcome.present.push_back(exists(path));
-        outcome.outputs.push_back(readBytes(path));
-    }
-    return outcome;
+    return extractAndCollect(reader, destination, contents);
 }
 
 void expectSameRuns(const TempDir& dir, const std::string& archive, const std::vector<File>& contents,

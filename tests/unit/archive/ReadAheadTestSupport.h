@@ -48,4 +48,26 @@ struct Outcome {
     std::vector<bool> present;
 };
 
+// Runs the extraction and gathers what it left: result, events (texts without the destination),
+// progress, and every file's presence and bytes.
+inline Outcome extractAndCollect(ArchiveReader& reader, const std::string& destination,
+                                 const std::vector<File>& contents) {
+    Outcome outcome;
+    outcome.result = reader.extractAll();
+    outcome.failure = reader.failure;
+    outcome.codes = events().codes;
+    outcome.texts = events().texts;
+    for (std::string& text : outcome.texts) {
+        if (text.compare(0, destination.size(), destination) == 0) text.erase(0, destination.size());
+    }
+    outcome.progressCalls = progress().calls;
+    outcome.progressDone = progress().lastDone;
+    for (const File& file : contents) {
+        const std::string path = destination + "\\" + file.name;
+        outcome.present.push_back(exists(path));
+        outcome.outputs.push_back(readBytes(path));
+    }
+    return outcome;
+}
+
 }  // namespace archive_test
