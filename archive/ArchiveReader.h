@@ -16,6 +16,7 @@
 #include "KolFile.h"
 
 using ProgressCallback = int32_t (*)(uint32_t done, uint32_t total);
+// The text of an event is empty or an output path (a system path, UTF-8; see platform_fs.h).
 using NotifyCallback = int32_t (*)(int32_t code, std::string text);
 
 enum : int32_t {
@@ -73,6 +74,7 @@ public:
     int32_t headerPasswordGiven = 0;
     int32_t formatVersion = 0;
     std::string password;
+    // System paths (UTF-8, '\' separators; see platform_fs.h).
     std::string archivePath;
     std::string destinationPath;
     std::unique_ptr<KolFile> file;
@@ -108,7 +110,9 @@ public:
     // Additions of this implementation.
     int32_t testOnly = 0;                 // extractAll decodes and checks every entry, writes nothing
     ReaderFailure failure = ReaderFailure::none;
-    std::string failureDetail;            // e.g. the offending entry name (CP932)
+    // What failed: the entry name (CP932) for unsafeName, else the output path (system path) or a
+    // short note.
+    std::string failureDetail;
     // Not owned; when set, blocks are decoded ahead through it wherever reading ahead cannot change
     // what is read (see Extraction.cpp). Null: every block is read and decoded in turn (the
     // self-extractor).
@@ -134,6 +138,7 @@ private:
     int32_t askToGoOn(int32_t code);
 
     std::string destinationPrefix() const;
+    bool outputPathOf(size_t index, const std::string& prefix, std::string* path) const;
     int32_t checkEntryNames();
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
     int32_t fail(ReaderFailure cause, std::string detail = std::string());

@@ -23,8 +23,9 @@ namespace {
 constexpr uint32_t kChunkBytes = qza::kStoredChunkBytes;
 constexpr uint64_t kMaxEntryBytes = 0xFFFFFFFFu;  // an entry's size is an unsigned 32-bit field
 
-std::string quoted(const std::string& cp932) {
-    return "\"" + platform::utf8FromCp932(cp932) + "\"";
+// An entry name as messages show it.
+std::string quotedName(const std::string& cp932) {
+    return "'" + platform::readableFromCp932(cp932) + "'";
 }
 
 // Blocks in flight: prepared in stream order on the calling thread, finished (transform and coding)
@@ -274,13 +275,13 @@ int32_t ArchiveWriter::checkInputs(const std::vector<WriterInput>& inputs) {
     }
     for (const WriterInput& input : inputs) {
         if (input.name.size() > qza::kMaxNameBytes) {
-            return failWith("name longer than 255 bytes: " + quoted(input.name));
+            return failWith("name longer than 255 bytes: " + quotedName(input.name));
         }
         if (!qza::isSafeEntryName(input.name)) {
-            return failWith("name that cannot be restored safely: " + quoted(input.name));
+            return failWith("name that cannot be restored safely: " + quotedName(input.name));
         }
         if (input.size > kMaxEntryBytes) {
-            return failWith("file of 4 GiB or more: " + quoted(input.name));
+            return failWith("file of 4 GiB or more: " + quotedName(input.name));
         }
     }
     return 1;
@@ -304,17 +305,17 @@ int32_t ArchiveWriter::writeToPath(const std::string& path, const std::vector<ui
     {
         KolFile output;
         if (!output.open(partPath, 3)) {
-            return failWith("cannot create " + quoted(partPath));
+            return failWith("cannot create " + quotedPath(partPath));
         }
         const uint32_t stubBytes = static_cast<uint32_t>(stub.size());
         if (stubBytes != 0 && output.write(stub.data(), stubBytes) != stubBytes) {
-            ok = failWith("cannot write " + quoted(partPath));
+            ok = failWith("cannot write " + quotedPath(partPath));
         }
         const std::vector<uint8_t> zeros(kChunkBytes, 0);
         for (uint32_t at = stubBytes; ok && at < startOffset;) {
             const uint32_t count = std::min(startOffset - at, kChunkBytes);
             if (output.write(zeros.data(), count) != count) {
-                ok = failWith("cannot write " + quoted(partPath));
+                ok = failWith("cannot write " + quotedPath(partPath));
             }
             at += count;
         }
@@ -334,7 +335,7 @@ int32_t ArchiveWriter::writeToPath(const std::string& path, const std::vector<ui
         platform::removeFile(full);
         if (!platform::renameFile(partFull, full)) {
             platform::removeFile(partFull);
-            return failWith("cannot rename the finished archive to " + quoted(path));
+            return failWith("cannot rename the finished archive to " + quotedPath(path));
         }
     }
     return 1;
@@ -418,7 +419,7 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
 int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry) {
     KolFile source;
     if (!source.open(input.sourcePath, 0)) {
-        return failWith("cannot open " + quoted(input.sourcePath));
+        return failWith("cannot open " + quotedPath(input.sourcePath));
     }
     const bool solid = options_.formatVersion == 1;
     if (!solid && options_.encipherData) {
@@ -434,7 +435,7 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
         while (got < want) {
             const uint32_t count = source.read(buffer + got, want - got);
             if (count == 0) {
-                return failWith("cannot read " + quoted(input.sourcePath) + " (changed while being stored?)");
+                return failWith("cannot read " + quotedPath(input.sourcePath) + " (changed while being stored?)");
             }
             got += count;
         }
@@ -475,7 +476,7 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
     }
     uint8_t extra = 0;
     if (source.read(&extra, 1) != 0) {
-        return failWith("file grew while being stored: " + quoted(input.sourcePath));
+        return failWith("file grew while being stored: " + quotedPath(input.sourcePath));
     }
     entry.crc = crc;
     return 1;

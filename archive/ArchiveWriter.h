@@ -28,7 +28,7 @@ struct WriterOptions {
 // One file to store: its name in the archive (CP932, '\' separators) and where to read it.
 struct WriterInput {
     std::string name;
-    std::string sourcePath;         // system path (CP932) of the file
+    std::string sourcePath;         // system path (UTF-8) of the file
     uint64_t size = 0;
     uint32_t attributes = 0x20;
     uint64_t lastWriteTime = 0;

@@ -9,12 +9,22 @@
 #include "platform_fs.h"
 
 std::string ArchiveReader::destinationPrefix() const {
-    const int32_t last = static_cast<int32_t>(destinationPath.size()) - 1;
-    // findLastChar steps over two-byte characters, so a trail byte 0x5C does not count as a separator.
-    if (findLastChar(destinationPath, '\\') == last || findLastChar(destinationPath, ':') == last) {
+    // A system path is UTF-8, in which the bytes '\' and ':' are never part of another character.
+    if (destinationPath.empty() || destinationPath.back() == '\\' || destinationPath.back() == ':') {
         return destinationPath;
     }
     return destinationPath + '\\';
+}
+
+// The one place where an entry's CP932 name joins the destination: its safety was judged on the
+// CP932 bytes (checkEntryNames), and it becomes UTF-8 here. A name that is no CP932 text has no
+// path to be written to (false); *path then holds a readable form for messages.
+bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, std::string* path) const {
+    std::string name;
+    const bool converted = platform::utf8FromCp932(names[index], &name);
+    *path = prefix;
+    path->append(converted ? name : platform::readableFromCp932(names[index]));
+    return converted;
 }
 
 // A run of blocks decoded ahead through blockAhead, ended on every way out of the scope that began
@@ -66,8 +76,9 @@ int32_t ArchiveReader::anyOutputExists() {
         return 0;
     }
     const std::string prefix = destinationPrefix();
-    for (const std::string& name : names) {
-        if (pathExists(prefix + name)) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string outputPath;
+        if (outputPathOf(i, prefix, &outputPath) && pathExists(outputPath)) {
             return 1;
         }
     }
@@ -130,12 +141,21 @@ int32_t ArchiveReader::extractAll() {
 
 int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed) {
     const ArchiveEntry& entry = entries[index];
-    const std::string outputPath = prefix + names[index];
+    std::string outputPath;
+    const bool nameConverted = outputPathOf(index, prefix, &outputPath);
     const bool writing = testOnly == 0;
     const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
 
+    if (writing && !nameConverted) {
+        // Nothing can be created under a name that is no text; the run fails as for a file that
+        // cannot be created.
+        if (notifyCallback) {
+            notifyCallback(notifyWriteFailed, std::string());
+        }
+        return fail(ReaderFailure::writeFailed, outputPath);
+    }
     if (writing) {
-        const int32_t separator = findLastChar(outputPath, '\\');
+        const int32_t separator = lastSeparator(outputPath);
         if (separator >= 0) {
             createDirectories(outputPath.substr(0, static_cast<size_t>(separator)));
         }

@@ -1,5 +1,5 @@
 // KolFile: a small file object over a platform file handle, owned by one user and never copied.
-// Paths are CP932 byte strings; relative ones resolve against moduleFolder (see Paths.h).
+// Paths are system paths (UTF-8, see platform_fs.h); relative ones resolve against moduleFolder.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -5,8 +5,17 @@
 
 std::string moduleFolder;
 
+int32_t lastSeparator(const std::string& systemPath) {
+    for (size_t i = systemPath.size(); i > 0; --i) {
+        if (systemPath[i - 1] == '\\') {
+            return int32_t(i - 1);
+        }
+    }
+    return -1;
+}
+
 std::string folderOfPath(const std::string& executablePath) {
-    const int32_t k = findLastChar(executablePath, '\\');
+    const int32_t k = lastSeparator(executablePath);
     return k < 0 ? executablePath : executablePath.substr(0, size_t(k));
 }
 
@@ -14,7 +23,6 @@ std::string makeAbsolutePath(const std::string& path) {
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
         return path;
     }
-    // A plain byte search is safe: the colon is never a Shift-JIS trail byte.
     if (path.find(':') != std::string::npos) {
         return path;
     }
@@ -36,7 +44,7 @@ int32_t createDirectories(const std::string& path) {
     }
     // Parents are made on the way back up the recursion; the cut is taken on the path as given, so
     // the recursion ends at the first level that exists (a bare drive counts as an existing folder).
-    const int32_t k = findLastChar(path, '\\');
+    const int32_t k = lastSeparator(path);
     if (k < 0) {
         return 0;
     }

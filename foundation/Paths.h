@@ -1,20 +1,25 @@
-// Path functions of the foundation library. Paths are CP932 byte strings with '\' separators.
+// Path functions of the foundation library over system paths: UTF-8 byte strings with '\'
+// separators (see platform_fs.h). In UTF-8 the byte 0x5C is never part of another character, so
+// every search for a separator here is a plain byte search.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "SjisText.h"
-
 // Folder of the running executable without a trailing backslash; set once at start-up.
 extern std::string moduleFolder;
 
-// Sets moduleFolder from the executable's full path, cut before its last backslash found by the
-// Shift-JIS-aware search (a byte search would cut inside a name such as ソフト.exe). A path without
-// a backslash is kept whole.
+// The executable's full path cut before its last backslash; a path without one is kept whole.
 std::string folderOfPath(const std::string& executablePath);
+
+// Index of the last backslash of a system path, or -1.
+int32_t lastSeparator(const std::string& systemPath);
 
 // A network path (leading "\\") or a path with a colon anywhere stays as it is; anything else is
 // taken relative to moduleFolder.
 std::string makeAbsolutePath(const std::string& path);
 int32_t pathExists(const std::string& path);         // 1 when a file or folder is there
 int32_t createDirectories(const std::string& path);  // 1 when a folder exists there afterwards
+
+// A path as messages show it: in the form its user writes it (no "Z:\" drive on POSIX), in single
+// quotes.
+std::string quotedPath(const std::string& systemPath);

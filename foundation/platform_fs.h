@@ -1,8 +1,10 @@
 // The platform boundary for the file system: everything the system asks of the operating system
-// about files. Paths crossing it are CP932 byte strings with '\' separators, as inside the system.
-// The Win32 implementation converts them from code page 932 explicitly and calls the wide functions,
-// so names come out right whatever the machine's ANSI code page; the POSIX implementation converts
-// them to UTF-8, turns '\' into '/', and maps a leading drive ("Z:\...") to the root, as Wine does.
+// about files. Paths crossing it are system paths: UTF-8 byte strings with '\' separators, which hold
+// every name the operating system can give, whatever the machine's ANSI code page. The Win32 side
+// converts them to UTF-16 for the wide functions, and only there; the POSIX side takes the bytes as
+// they are, turning '\' into '/' and a leading drive ("Z:\...") into the root, as Wine does.
+// The archive's own names are CP932; the text conversions below turn them into UTF-8 where they
+// join a system path, and back where a file's name goes into an archive.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -54,27 +56,33 @@ struct FileInfo {
     uint32_t attributes = 0;
 };
 bool statPath(const std::string& path, FileInfo* info);
-// Names (CP932, no path) of a folder's members, without "." and "..", in byte order.
-// Fails when the folder cannot be read or a member's name cannot be expressed in CP932 (that name
-// is put into *unconvertible, in the native form, for the error message).
-bool listDirectory(const std::string& path, std::vector<std::string>* names, std::string* unconvertible);
+// Names (UTF-8, no path) of a folder's members as the file system holds them, without "." and "..",
+// in byte order. On POSIX a name may hold a '\', which a system path cannot carry: the caller
+// decides. Fails when the folder cannot be read.
+bool listDirectory(const std::string& path, std::vector<std::string>* names);
 bool removeFile(const std::string& path);
 // Replaces a file already at `to`.
 bool renameFile(const std::string& from, const std::string& to);
 
-// Full path of the running executable (CP932, '\' separators). Fails when the path does not fit the
-// platform's buffer or cannot be expressed in CP932, rather than handing out a truncated path.
+// Full path of the running executable (a system path). Fails when the path does not fit the
+// platform's buffer, rather than handing out a truncated path.
 bool executablePath(std::string* path);
 
-// Text conversions between the system's CP932 and UTF-8 (used for what the user types and reads).
-// cp932FromUtf8 fails for text that CP932 cannot express; utf8FromCp932 never fails (bytes that are
-// not valid CP932 come out as U+FFFD).
+// Conversions between CP932 (the archive's names and the self-extractor's texts) and UTF-8.
+// cp932FromUtf8 fails for text that CP932 cannot express exactly (no look-alikes); utf8FromCp932
+// fails for bytes that are no CP932 text. readableFromCp932 is for showing a name: it never fails,
+// and bytes that are no CP932 come out as U+FFFD.
 bool cp932FromUtf8(const std::string& utf8, std::string* cp932);
-std::string utf8FromCp932(const std::string& cp932);
+bool utf8FromCp932(const std::string& cp932, std::string* utf8);
+std::string readableFromCp932(const std::string& cp932);
 
-// A path as the user or the OS gives it (UTF-8), made absolute and turned into the system's form.
+// A path as the user or the OS gives it (UTF-8 on Windows; any bytes on POSIX), made absolute
+// against the working folder and turned into the system's form, every character kept. Fails for an
+// empty path, a 0 byte, a path too long for the platform, bytes that are no UTF-8 (Windows) and a
+// name holding a '\' (POSIX, where it is no separator).
 bool systemPathFromNative(const std::string& nativePath, std::string* systemPath);
-// The system's form of a path turned back into what the OS takes (UTF-8, native separators).
+// The path as the OS and its user write it: '/' separators without the drive on POSIX; unchanged on
+// Windows.
 std::string nativePathFromSystem(const std::string& systemPath);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// The file-system boundary on POSIX: CP932 paths become UTF-8 with '/' separators, a leading drive
-// ("Z:") stands for the root, FILETIME maps to the modification time with its 100 ns steps, and the
-// read-only attribute maps to the write permission bits.
+// The file-system boundary on POSIX: system paths keep their bytes, with '/' for '\' and the root
+// for a leading drive ("Z:"); FILETIME maps to the modification time with its 100 ns steps, and the
+// read-only attribute maps to the write permission bits. CP932 text is converted through iconv.
 #include "platform_fs.h"
 
 #include <dirent.h>
@@ -88,9 +88,9 @@ bool hasDrivePrefix(const std::string& path) {
     return path.size() >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
 }
 
-// UTF-8 text with '\' turned into '/' and a leading drive into the root. In UTF-8 the byte 0x5C is
-// always the backslash itself, so the replacement is made after the conversion, never on CP932 bytes.
-std::string nativeFromUtf8SystemPath(std::string path) {
+// '\' turned into '/' and a leading drive into the root. The bytes of a name are the file system's
+// own, so nothing else is converted.
+std::string nativeFromSystemPath(std::string path) {
     if (hasDrivePrefix(path)) {
         path.erase(0, 2);
         if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
@@ -101,24 +101,19 @@ std::string nativeFromUtf8SystemPath(std::string path) {
     return path;
 }
 
-// The native path for a file-system call, or false when the bytes are no CP932 text (or hold a 0,
-// which would silently shorten the path).
+// The native path for a file-system call, or false when the path holds a 0, which would silently
+// shorten it.
 bool nativePath(const std::string& systemPath, std::string* native) {
     if (systemPath.find('\0') != std::string::npos) {
         errno = EINVAL;
         return false;
     }
-    std::string utf8;
-    if (!strictUtf8FromCp932(systemPath, &utf8)) {
-        errno = EILSEQ;
-        return false;
-    }
-    *native = nativeFromUtf8SystemPath(std::move(utf8));
+    *native = nativeFromSystemPath(systemPath);
     return true;
 }
 
-// CP932 for a native name or path, refused unless it converts back to the same UTF-8: the converter
-// maps some characters to look-alikes (U+00A5 to the backslash byte), which would change the path.
+// CP932 for UTF-8 text, refused unless it converts back to the same UTF-8: the converter maps some
+// characters to look-alikes (U+00A5 to the backslash byte), which would change a name.
 bool cp932FromUtf8Exact(const std::string& utf8, std::string* cp932) {
     std::string back;
     return convert("CP932", "UTF-8", utf8, cp932, nullptr) && strictUtf8FromCp932(*cp932, &back) && back == utf8;
@@ -309,7 +304,7 @@ bool makeDirectory(const std::string& path) {
     return nativePath(path, &native) && mkdir(native.c_str(), 0777) == 0;
 }
 
-bool listDirectory(const std::string& path, std::vector<std::string>* names, std::string* unconvertible) {
+bool listDirectory(const std::string& path, std::vector<std::string>* names) {
     std::string native;
     if (!nativePath(path, &native)) {
         return false;
@@ -319,28 +314,15 @@ bool listDirectory(const std::string& path, std::vector<std::string>* names, std
         return false;
     }
     std::vector<std::string> found;
-    bool ok = true;
     errno = 0;
     while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            found.push_back(std::move(name));
         }
-        std::string cp932;
-        // A backslash is an ordinary name byte here but a separator in the system's paths.
-        if (name.find('\\') != std::string::npos || !cp932FromUtf8Exact(name, &cp932)) {
-            if (unconvertible != nullptr) {
-                *unconvertible = name;
-            }
-            ok = false;
-            break;
-        }
-        found.push_back(std::move(cp932));
         errno = 0;
     }
-    if (ok && errno != 0) {
-        ok = false;
-    }
+    const bool ok = errno == 0;
     closedir(dir);
     if (!ok) {
         return false;
@@ -375,7 +357,11 @@ bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
     return cp932FromUtf8Exact(utf8, cp932);
 }
 
-std::string utf8FromCp932(const std::string& cp932) {
+bool utf8FromCp932(const std::string& cp932, std::string* utf8) {
+    return strictUtf8FromCp932(cp932, utf8);
+}
+
+std::string readableFromCp932(const std::string& cp932) {
     std::string utf8;
     if (!convert("UTF-8", "CP932", cp932, &utf8, "\xEF\xBF\xBD")) {
         utf8.clear();
@@ -416,19 +402,20 @@ bool systemPathFromNative(const std::string& nativePathText, std::string* system
         }
         start = end + 1;
     }
-    std::string utf8 = "Z:";
+    std::string path = "Z:";
     for (const std::string& level : levels) {
-        utf8 += '\\';
-        utf8 += level;
+        path += '\\';
+        path += level;
     }
     if (levels.empty()) {
-        utf8 += '\\';
+        path += '\\';
     }
-    return cp932FromUtf8Exact(utf8, systemPath);
+    *systemPath = std::move(path);
+    return true;
 }
 
 std::string nativePathFromSystem(const std::string& systemPath) {
-    return nativeFromUtf8SystemPath(utf8FromCp932(systemPath));
+    return nativeFromSystemPath(systemPath);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// The file-system boundary on Windows: CP932 paths are converted explicitly from code page 932 and
-// handed to the wide functions, so names come out right whatever the machine's ANSI code page.
+// The file-system boundary on Windows: system paths (UTF-8) become UTF-16 here, and only here, for
+// the wide functions, so every name the system can give comes through whatever the machine's ANSI
+// code page. CP932 texts are converted with the code page 932 tables, named explicitly.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -8,117 +9,17 @@
 #include <vector>
 
 #include "platform_fs.h"
+#include "wide_text_win32.h"
 
 namespace platform {
 namespace {
 
-constexpr UINT kCodePage932 = 932;
 constexpr DWORD kLongPathChars = 32768;
 
 HANDLE toHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Wide text in a vector rather than std::wstring: the wide string's library code alone would cost
-// the self-extractor a quarter of its size. The vector always ends in a 0, which size() leaves out.
-class WideText {
-public:
-    WideText() : units(1, L'\0') {}
-    const wchar_t* c_str() const { return units.data(); }
-    wchar_t* data() { return units.data(); }
-    size_t size() const { return units.size() - 1; }
-    bool empty() const { return units.size() == 1; }
-    void clear() { units.assign(1, L'\0'); }
-    void resize(size_t length) {
-        units.resize(length + 1, L'\0');
-        units[length] = L'\0';
-    }
-    void append(const wchar_t* text, size_t length) {
-        units.insert(units.end() - 1, text, text + length);
-    }
-    void push_back(wchar_t unit) { units.insert(units.end() - 1, unit); }
-    wchar_t back() const { return units[units.size() - 2]; }
-
-private:
-    std::vector<wchar_t> units;
-};
-
-// Strict: fails on bytes that are no CP932 text, and on an embedded 0 that would shorten a path.
-bool wideFromMultiByte(UINT codePage, const std::string& text, WideText* wide) {
-    wide->clear();
-    if (text.empty()) {
-        return true;
-    }
-    if (text.find('\0') != std::string::npos || text.size() > size_t(INT_MAX)) {
-        return false;
-    }
-    const int length = int(text.size());
-    const int needed = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0) {
-        return false;
-    }
-    wide->resize(size_t(needed));
-    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, wide->data(), needed) == needed;
-}
-
-// Strict for CP932: no best-fit look-alikes and no default character, so a name is either exact or refused.
-bool multiByteFromWide(UINT codePage, const wchar_t* wide, size_t wideLength, std::string* text) {
-    text->clear();
-    if (wideLength == 0) {
-        return true;
-    }
-    if (wideLength > size_t(INT_MAX)) {
-        return false;
-    }
-    const bool utf8 = codePage == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    const int length = int(wideLength);
-    BOOL usedDefault = FALSE;
-    const int needed = WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr,
-                                           utf8 ? nullptr : &usedDefault);
-    if (needed <= 0 || usedDefault) {
-        return false;
-    }
-    text->resize(size_t(needed));
-    usedDefault = FALSE;
-    const int written = WideCharToMultiByte(codePage, flags, wide, length, &(*text)[0], needed, nullptr,
-                                            utf8 ? nullptr : &usedDefault);
-    return written == needed && !usedDefault;
-}
-
-bool multiByteFromWide(UINT codePage, const WideText& wide, std::string* text) {
-    return multiByteFromWide(codePage, wide.c_str(), wide.size(), text);
-}
-
 bool widePath(const std::string& systemPath, WideText* wide) {
-    return wideFromMultiByte(kCodePage932, systemPath, wide);
-}
-
-// Lenient CP932 to wide: a character that does not decode becomes U+FFFD, one byte at a time.
-WideText wideFromCp932Lenient(const std::string& cp932) {
-    WideText wide;
-    if (wideFromMultiByte(kCodePage932, cp932, &wide)) {
-        return wide;
-    }
-    wide.clear();
-    size_t i = 0;
-    while (i < cp932.size()) {
-        const bool lead = IsDBCSLeadByteEx(kCodePage932, BYTE(cp932[i])) != 0;
-        const size_t length = lead && i + 1 < cp932.size() ? 2 : 1;
-        wchar_t unit[2];
-        const int n = cp932[i] == '\0' ? 0
-                      : MultiByteToWideChar(kCodePage932, MB_ERR_INVALID_CHARS, cp932.data() + i, int(length),
-                                            unit, 2);
-        if (cp932[i] == '\0') {
-            wide.push_back(L'\0');
-            i += 1;
-        } else if (n > 0) {
-            wide.append(unit, size_t(n));
-            i += length;
-        } else {
-            wide.push_back(wchar_t(0xFFFD));
-            i += 1;
-        }
-    }
-    return wide;
+    return wideFromUtf8(systemPath, wide);
 }
 
 uint64_t fromFileTime(const FILETIME& ft) {
@@ -226,7 +127,7 @@ bool statPath(const std::string& path, FileInfo* info) {
     return true;
 }
 
-bool listDirectory(const std::string& path, std::vector<std::string>* names, std::string* unconvertible) {
+bool listDirectory(const std::string& path, std::vector<std::string>* names) {
     WideText pattern;
     if (!widePath(path, &pattern)) {
         return false;
@@ -241,26 +142,14 @@ bool listDirectory(const std::string& path, std::vector<std::string>* names, std
         return false;
     }
     std::vector<std::string> found;
-    bool ok = true;
     do {
         const wchar_t* name = data.cFileName;
         if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
             continue;
         }
-        const size_t nameLength = size_t(lstrlenW(name));
-        std::string cp932;
-        if (!multiByteFromWide(kCodePage932, name, nameLength, &cp932)) {
-            if (unconvertible != nullptr && !multiByteFromWide(CP_UTF8, name, nameLength, unconvertible)) {
-                unconvertible->assign("?");
-            }
-            ok = false;
-            break;
-        }
-        found.push_back(std::move(cp932));
+        found.push_back(utf8FromWide(name, size_t(lstrlenW(name))));
     } while (FindNextFileW(search, &data));
-    if (ok && GetLastError() != ERROR_NO_MORE_FILES) {
-        ok = false;
-    }
+    const bool ok = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(search);
     if (!ok) {
         return false;
@@ -290,26 +179,32 @@ bool executablePath(std::string* path) {
     if (n == 0 || n >= kLongPathChars) {
         return false;
     }
-    buffer.resize(n);
-    return multiByteFromWide(kCodePage932, buffer, path);
+    *path = utf8FromWide(buffer.c_str(), n);
+    return true;
 }
 
 bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
     WideText wide;
-    return wideFromMultiByte(CP_UTF8, utf8, &wide) && multiByteFromWide(kCodePage932, wide, cp932);
+    return wideFromUtf8(utf8, &wide) && cp932FromWide(wide.c_str(), wide.size(), cp932);
 }
 
-std::string utf8FromCp932(const std::string& cp932) {
-    std::string utf8;
-    if (!multiByteFromWide(CP_UTF8, wideFromCp932Lenient(cp932), &utf8)) {
-        utf8.clear();
+bool utf8FromCp932(const std::string& cp932, std::string* utf8) {
+    WideText wide;
+    if (!wideFromCp932(cp932, &wide)) {
+        return false;
     }
-    return utf8;
+    *utf8 = utf8FromWide(wide.c_str(), wide.size());
+    return true;
+}
+
+std::string readableFromCp932(const std::string& cp932) {
+    const WideText wide = readableWideFromCp932(cp932);
+    return utf8FromWide(wide.c_str(), wide.size());
 }
 
 bool systemPathFromNative(const std::string& nativePathText, std::string* systemPath) {
     WideText wide;
-    if (nativePathText.empty() || !wideFromMultiByte(CP_UTF8, nativePathText, &wide)) {
+    if (nativePathText.empty() || !wideFromUtf8(nativePathText, &wide)) {
         return false;
     }
     WideText full;
@@ -318,17 +213,13 @@ bool systemPathFromNative(const std::string& nativePathText, std::string* system
     if (n == 0 || n >= kLongPathChars) {
         return false;
     }
-    full.resize(n);
     std::replace(full.data(), full.data() + n, L'/', L'\\');
-    return multiByteFromWide(kCodePage932, full, systemPath);
+    *systemPath = utf8FromWide(full.c_str(), n);
+    return true;
 }
 
 std::string nativePathFromSystem(const std::string& systemPath) {
-    std::string utf8;
-    if (!multiByteFromWide(CP_UTF8, wideFromCp932Lenient(systemPath), &utf8)) {
-        utf8.clear();
-    }
-    return utf8;
+    return systemPath;
 }
 
 }  // namespace platform

@@ -11,8 +11,8 @@
 // exception. Returns the exit code, which is 0 on every path.
 int32_t startStub(const platform::StartInfo& start);
 
-// One extraction of the archive appended to the running executable into destination (CP932, used
-// exactly as given). 1 when it finished or the user declined to overwrite, 0 when it failed.
+// One extraction of the archive appended to the running executable into destination (a system
+// path, used exactly as given). 1 when it finished or the user declined to overwrite, 0 when it failed.
 int32_t runExtraction(std::string destination);
 
 // The reader's callbacks: onProgress stores the values and repaints the bar (answer 1, ignored);

@@ -1,6 +1,7 @@
 // The platform boundary for the user interface of the self-extractor: the progress window, the
 // message boxes and the destination question. Texts crossing it are CP932 byte strings; the Win32
-// side shows them through the wide functions, the POSIX side as UTF-8 on the terminal.
+// side shows them through the wide functions, the POSIX side as UTF-8 on the terminal. Folders
+// crossing it are system paths (UTF-8, see platform_fs.h), every character kept.
 // Single-threaded: every call is made on the program's one thread.
 #pragma once
 #include <cstdint>
@@ -31,9 +32,9 @@ bool showMessage(const std::string& text, MessageButtons buttons);
 
 enum class Pick { chosen, cancelled, failed };
 
-// Asks for the destination folder, offering initialFolder (CP932, may be empty) first. On
-// Pick::chosen *folder holds the folder (CP932) exactly as the platform gave it; Pick::failed means
-// the folder picked cannot be used (for instance it cannot be written in CP932).
+// Asks for the destination folder, offering initialFolder (a system path, may be empty) first. On
+// Pick::chosen *folder holds the folder (a system path) exactly as the platform gave it;
+// Pick::failed means the folder picked has no file-system path the program can use.
 Pick chooseDestination(const std::string& initialFolder, std::string* folder);
 
 }  // namespace platform

@@ -52,7 +52,7 @@ bool createProgressWindow(const StartInfo& start, const std::string& title, uint
     (void)start;
     (void)width;
     (void)height;
-    std::fprintf(stderr, "%s\n", utf8FromCp932(title).c_str());
+    std::fprintf(stderr, "%s\n", readableFromCp932(title).c_str());
     console.windowOpen = true;
     return true;
 }
@@ -82,7 +82,7 @@ void drawBar() {
 
 bool showMessage(const std::string& text, MessageButtons buttons) {
     endBarLine();
-    std::fprintf(stderr, "%s: %s\n", utf8FromCp932(kMessageCaption).c_str(), utf8FromCp932(text).c_str());
+    std::fprintf(stderr, "%s: %s\n", readableFromCp932(kMessageCaption).c_str(), readableFromCp932(text).c_str());
     if (buttons != MessageButtons::yesNo) {
         return false;
     }
@@ -98,7 +98,7 @@ bool showMessage(const std::string& text, MessageButtons buttons) {
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     endBarLine();
     const std::string offered = initialFolder.empty() ? std::string() : nativePathFromSystem(initialFolder);
-    std::fprintf(stderr, "%s [%s]: ", utf8FromCp932(kBrowseCaption).c_str(), offered.c_str());
+    std::fprintf(stderr, "%s [%s]: ", readableFromCp932(kBrowseCaption).c_str(), offered.c_str());
     std::fflush(stderr);
     std::string line;
     if (!readLine(&line)) {

@@ -1,7 +1,7 @@
 // The user interface on Windows: the progress window (a small window object behind one shared
-// window procedure), the bar painted directly, message boxes and the folder browser. Every text is
-// converted from CP932 explicitly and used through the wide functions, so the program shows and
-// uses the right characters whatever the machine's ANSI code page.
+// window procedure), the bar painted directly, message boxes and the folder browser. Texts are
+// converted from CP932 explicitly and folders from UTF-8, and used through the wide functions, so
+// the program shows the right characters and takes any folder whatever the machine's ANSI code page.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -13,49 +13,15 @@
 #include "ShellTexts.h"
 #include "WindowGeometry.h"
 #include "platform_ui.h"
+#include "wide_text_win32.h"
 
 namespace {
 
-constexpr UINT kShiftJis = 932;
+using platform::WideText;
+
 // The system's stock resources by number: the headers spell them for the ANSI functions only.
 constexpr WORD kApplicationIcon = 32512;  // IDI_APPLICATION
 constexpr WORD kArrowCursor = 32512;      // IDC_ARROW
-
-// Wide text kept in a vector rather than std::wstring: the wide string's library code alone would
-// cost the stub a quarter of its size. The vector always ends in a 0.
-using WideText = std::vector<wchar_t>;
-
-WideText wideFromCp932(const std::string& text) {
-    WideText wide(1, L'\0');
-    if (text.empty()) {
-        return wide;
-    }
-    const int length = MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) {
-        return wide;
-    }
-    wide.assign(size_t(length) + 1, L'\0');
-    MultiByteToWideChar(kShiftJis, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
-}
-
-// False when the text has a character that CP932 cannot write (no best-fit look-alikes either).
-bool cp932FromWide(const wchar_t* text, std::string* result) {
-    const int wideLength = lstrlenW(text);
-    result->clear();
-    if (wideLength == 0) {
-        return true;
-    }
-    BOOL lossy = FALSE;
-    const int length =
-        WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text, wideLength, nullptr, 0, nullptr, &lossy);
-    if (length <= 0 || lossy) {
-        return false;
-    }
-    result->assign(size_t(length), '\0');
-    WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, text, wideLength, &(*result)[0], length, nullptr, &lossy);
-    return !lossy;
-}
 
 class ProgressWindow;
 using MessageHandler = LRESULT (*)(HWND window, UINT message, WPARAM first, LPARAM second);
@@ -88,7 +54,7 @@ public:
         width = clientWidth;
         height = clientHeight;
         instance = instanceHandle;
-        const WideText wideTitle = wideFromCp932(title);
+        const WideText wideTitle = platform::readableWideFromCp932(title);
 
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof windowClass;
@@ -101,12 +67,12 @@ public:
                                     : background == 2 ? HBRUSH(GetStockObject(WHITE_BRUSH))
                                                       : nullptr;
         windowClass.lpszMenuName = menuName;
-        windowClass.lpszClassName = wideTitle.data();
+        windowClass.lpszClassName = wideTitle.c_str();
         windowClass.hIconSm = smallIcon;
         if (RegisterClassExW(&windowClass) == 0) {
             return nullptr;
         }
-        HWND created = CreateWindowExW(0, wideTitle.data(), wideTitle.data(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+        HWND created = CreateWindowExW(0, wideTitle.c_str(), wideTitle.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                                        int(width), int(height), nullptr, nullptr, instance, nullptr);
         if (created == nullptr) {
             return nullptr;
@@ -184,11 +150,11 @@ int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM dat
     }
     if (event == BFFM_INITIALIZED) {
         // The selection before the caption: once the dialog shows its caption, it is ready to be answered.
-        if (context->initialFolder[0] != L'\0') {
-            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(context->initialFolder.data()));
+        if (!context->initialFolder.empty()) {
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(context->initialFolder.c_str()));
         }
-        if (context->browseCaption[0] != L'\0') {
-            SetWindowTextW(dialog, context->browseCaption.data());
+        if (!context->browseCaption.empty()) {
+            SetWindowTextW(dialog, context->browseCaption.c_str());
         }
     }
     return 0;
@@ -217,15 +183,20 @@ void drawBar() {
 }
 
 bool showMessage(const std::string& text, MessageButtons buttons) {
-    const WideText wideText = wideFromCp932(text);
-    const WideText caption = wideFromCp932(kMessageCaption);
-    const int answer = MessageBoxW(progressWindow.window, wideText.data(), caption.data(),
+    const WideText shown = platform::readableWideFromCp932(text);
+    const WideText caption = platform::readableWideFromCp932(kMessageCaption);
+    const int answer = MessageBoxW(progressWindow.window, shown.c_str(), caption.c_str(),
                                    buttons == MessageButtons::yesNo ? MB_YESNO : MB_OK);
     return buttons == MessageButtons::yesNo && answer == IDYES;
 }
 
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
-    BrowseContext context{wideFromCp932(kBrowseCaption), wideFromCp932(initialFolder)};
+    BrowseContext context;
+    context.browseCaption = platform::readableWideFromCp932(kBrowseCaption);
+    // A folder the platform cannot take is simply not preselected.
+    if (!platform::wideFromUtf8(initialFolder, &context.initialFolder)) {
+        context.initialFolder.clear();
+    }
     wchar_t path[MAX_PATH + 1] = {};
 
     BROWSEINFOW request = {};
@@ -244,10 +215,10 @@ Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     }
     const BOOL converted = SHGetPathFromIDListW(item, path);
     CoTaskMemFree(item);
-    // A folder whose name CP932 cannot write would be restored to some other, look-alike path.
-    if (!converted || !cp932FromWide(path, folder)) {
+    if (!converted || path[0] == L'\0') {
         return Pick::failed;
     }
+    *folder = platform::utf8FromWide(path, size_t(lstrlenW(path)));
     return Pick::chosen;
 }
 

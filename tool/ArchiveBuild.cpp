@@ -41,7 +41,7 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     std::string archivePath;
     if (!platform::systemPathFromNative(commandLine.archive, &archivePath)) {
         return reportFailure("cannot write '" + commandLine.archive +
-                             "': its path cannot be written in CP932 (Shift-JIS)");
+                             "': no usable path (a backslash inside a name, or too long)");
     }
 
     WriterOptions options;
@@ -68,7 +68,10 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     CollectOptions collect;
     collect.excludedSystemPath = archivePath;
     if (!collectFiles(commandLine.paths, collect, &inputs, &error)) {
-        return reportFailure(error + "; no archive was written");
+        // The outcome closes the first line; a list of refused files follows it.
+        const size_t lineEnd = error.find('\n');
+        error.insert(lineEnd == std::string::npos ? error.size() : lineEnd, "; no archive was written");
+        return reportFailure(error);
     }
 
     ArchiveWriter writer(options);

@@ -5,6 +5,7 @@
 
 #include "KolFile.h"
 #include "LittleEndian.h"
+#include "Paths.h"
 #include "StubRecord.h"
 #include "platform_fs.h"
 
@@ -39,7 +40,7 @@ std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, 
 }
 
 bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* error) {
-    const std::string shown = "'" + platform::nativePathFromSystem(systemPath) + "'";
+    const std::string shown = quotedPath(systemPath);
     KolFile file;
     if (!file.open(systemPath, 0)) {
         *error = "cannot open " + shown;
@@ -72,7 +73,7 @@ bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* 
 
 bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_t* archiveStart,
               std::string* error) {
-    const std::string shown = "'" + platform::nativePathFromSystem(systemPath) + "'";
+    const std::string shown = quotedPath(systemPath);
     KolFile file;
     if (!file.open(systemPath, 0)) {
         *error = "cannot open the stub " + shown;

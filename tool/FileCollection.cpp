@@ -1,15 +1,29 @@
 // Walking the PATH operands of "qza create" into WriterInput records.
 #include "FileCollection.h"
 
+#include "Paths.h"
 #include "SjisText.h"
+#include "Utf8.h"
 #include "platform_fs.h"
 
 namespace {
 
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;  // sizes are 32-bit in the entry record
+constexpr size_t kRefusalsShown = 10;
 
-std::string shown(const std::string& systemPath) {
-    return "'" + platform::nativePathFromSystem(systemPath) + "'";
+struct Refusal {
+    std::string shownPath;  // quoted, as messages show paths
+    std::string reason;
+};
+
+// "U+00E9": four hex digits at least, as characters are named.
+std::string codePointName(uint32_t codePoint) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (uint32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4) {
+        digits.insert(digits.begin(), kHex[rest & 0xF]);
+    }
+    return "U+" + digits;
 }
 
 class Collector {
@@ -17,25 +31,31 @@ public:
     Collector(const CollectOptions& options, std::vector<WriterInput>* files, std::string* error)
         : options_(options), files_(files), error_(error) {}
 
+    // name: the UTF-8 name the file is stored under. False on a failure that ends the walk at once.
     bool add(const std::string& systemPath, const std::string& name) {
         if (!options_.excludedSystemPath.empty() && systemPath == options_.excludedSystemPath) return true;
-        std::string refusal = nameRefusal(name);
-        if (!refusal.empty()) {
-            *error_ = "cannot store " + shown(systemPath) + ": " + refusal;
-            return false;
-        }
         platform::FileInfo info;
         if (!platform::statPath(systemPath, &info)) {
-            *error_ = "cannot read " + shown(systemPath);
+            *error_ = "cannot read " + quotedPath(systemPath);
             return false;
         }
         if (info.isDirectory) return addFolder(systemPath, name);
+        std::string cp932;
+        std::string refusal = cp932Refusal(name);
+        if (refusal.empty()) {
+            platform::cp932FromUtf8(name, &cp932);
+            refusal = nameRefusal(cp932);
+        }
+        if (!refusal.empty()) {
+            refusals_.push_back(Refusal{quotedPath(systemPath), refusal});
+            return true;
+        }
         if (info.size > kLargestFile) {
-            *error_ = "cannot store " + shown(systemPath) + ": 4 GiB or larger";
+            *error_ = "cannot store " + quotedPath(systemPath) + ": 4 GiB or larger";
             return false;
         }
         WriterInput input;
-        input.name = name;
+        input.name = cp932;
         input.sourcePath = systemPath;
         input.size = info.size;
         input.attributes = info.attributes;
@@ -44,20 +64,36 @@ public:
         return true;
     }
 
+    // False, with *error set, when some names could not be stored.
+    bool finish() {
+        if (refusals_.empty()) return true;
+        if (refusals_.size() == 1) {
+            *error_ = "cannot store " + refusals_[0].shownPath + ": " + refusals_[0].reason;
+            return false;
+        }
+        *error_ = "cannot store " + std::to_string(refusals_.size()) + " files whose names the archive cannot hold";
+        if (refusals_.size() > kRefusalsShown) *error_ += " (the first " + std::to_string(kRefusalsShown) + " below)";
+        for (size_t i = 0; i < refusals_.size() && i < kRefusalsShown; ++i) {
+            *error_ += "\n  " + refusals_[i].shownPath + ": " + refusals_[i].reason;
+        }
+        return false;
+    }
+
 private:
     bool addFolder(const std::string& systemPath, const std::string& name) {
         std::vector<std::string> members;
-        std::string unconvertible;
-        if (!platform::listDirectory(systemPath, &members, &unconvertible)) {
-            if (!unconvertible.empty()) {
-                *error_ = "cannot store '" + unconvertible +
-                          "': its name cannot be written in CP932 (Shift-JIS)";
-            } else {
-                *error_ = "cannot read the folder " + shown(systemPath);
-            }
+        if (!platform::listDirectory(systemPath, &members)) {
+            *error_ = "cannot read the folder " + quotedPath(systemPath);
             return false;
         }
         for (const std::string& member : members) {
+            // Only POSIX names can hold it (so the path is shown with '/'); the archive, like a system
+            // path, takes it for a separator.
+            if (member.find('\\') != std::string::npos) {
+                const std::string shown = "'" + platform::nativePathFromSystem(systemPath) + "/" + member + "'";
+                refusals_.push_back(Refusal{shown, "a backslash in its name, which the archive takes for a folder separator"});
+                continue;
+            }
             if (!add(systemPath + "\\" + member, name + "\\" + member)) return false;
         }
         return true;
@@ -66,16 +102,15 @@ private:
     const CollectOptions& options_;
     std::vector<WriterInput>* files_;
     std::string* error_;
+    std::vector<Refusal> refusals_;
 };
 
 }  // namespace
 
 std::string lastPathLevel(const std::string& systemPath) {
     std::string path = systemPath;
-    while (!path.empty() && findLastChar(path, '\\') == static_cast<int32_t>(path.size()) - 1) {
-        path.pop_back();
-    }
-    int32_t separator = findLastChar(path, '\\');
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    const int32_t separator = lastSeparator(path);
     std::string level = separator < 0 ? path : path.substr(static_cast<size_t>(separator) + 1);
     // A drive ("Z:") is not a name.
     if (level.size() == 2 && level[1] == ':') return std::string();
@@ -109,6 +144,26 @@ std::string nameRefusal(const std::string& name) {
     return std::string();
 }
 
+std::string cp932Refusal(const std::string& utf8Name) {
+    std::string cp932;
+    if (platform::cp932FromUtf8(utf8Name, &cp932)) return std::string();
+    size_t position = 0;
+    while (position < utf8Name.size()) {
+        const size_t start = position;
+        uint32_t codePoint = 0;
+        if (!utf8::decode(utf8Name, &position, &codePoint)) {
+            return "its name holds bytes that are no UTF-8 text, so its characters are unknown";
+        }
+        const std::string character = utf8Name.substr(start, position - start);
+        if (!platform::cp932FromUtf8(character, &cp932)) {
+            return "its name holds '" + character + "' (" + codePointName(codePoint) +
+                   "), which CP932 (Shift-JIS), the character set of the archive's names, cannot write";
+        }
+    }
+    // Every character alone converts, but not the whole: not expected of CP932; still refused.
+    return "CP932 (Shift-JIS), the character set of the archive's names, cannot write its name";
+}
+
 bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOptions& options,
                   std::vector<WriterInput>* files, std::string* error) {
     files->clear();
@@ -116,8 +171,7 @@ bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOpti
     for (const std::string& nativePath : nativePaths) {
         std::string systemPath;
         if (!platform::systemPathFromNative(nativePath, &systemPath)) {
-            *error = "cannot store '" + nativePath +
-                     "': its path cannot be written in CP932 (Shift-JIS) or is too long";
+            *error = "cannot store '" + nativePath + "': no usable path (a backslash inside a name, or too long)";
             return false;
         }
         platform::FileInfo info;
@@ -132,5 +186,5 @@ bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOpti
         }
         if (!collector.add(systemPath, name)) return false;
     }
-    return true;
+    return collector.finish();
 }

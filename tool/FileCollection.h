@@ -1,7 +1,8 @@
 // Turns the PATH operands of "qza create" into the list of files to store: each PATH under its own
 // last name, a folder with everything below it (names relative, levels joined with '\'), with sizes,
-// last-write times and attributes taken from the files. Names the archive cannot hold are refused
-// here, before anything is written.
+// last-write times and attributes taken from the files. The walk runs over system paths (UTF-8),
+// whatever characters they hold; only the names that go into the archive must be CP932, and those
+// the archive cannot hold are refused here, all of them at once, before anything is written.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,11 +18,17 @@ std::string lastPathLevel(const std::string& systemPath);
 // a control byte, a '/' (the reader refuses all of these as unsafe).
 std::string nameRefusal(const std::string& name);
 
+// Empty when CP932 can write the UTF-8 name; otherwise the reason, naming the first character it
+// cannot write ("'é' (U+00E9) ..."), or saying that the bytes are no UTF-8 text.
+std::string cp932Refusal(const std::string& utf8Name);
+
 struct CollectOptions {
     std::string excludedSystemPath;  // the archive being written, never stored in itself
 };
 
 // Fills *files in a stable order: each operand in turn, a folder depth first with its members in
-// byte order. On failure *error is one line naming the offending file.
+// byte order. On failure *error says why: one line naming the offending file, or, when the archive
+// cannot hold several names, a line with their count followed by the first ten, one per line
+// ("  'path': reason").
 bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOptions& options,
                   std::vector<WriterInput>* files, std::string* error);

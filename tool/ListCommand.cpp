@@ -17,7 +17,7 @@ int runList(const CommandLine& commandLine) {
         const ArchiveEntry& entry = reader.entries[i];
         total += entry.size;
         text += listLine(entry.size, entry.lastWriteTime, entry.attributes,
-                         platform::utf8FromCp932(reader.names[i]), true);
+                         platform::readableFromCp932(reader.names[i]), true);
         text += '\n';
     }
     text += "------------  -------------------  ----  ----\n";

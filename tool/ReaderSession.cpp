@@ -114,7 +114,7 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
     switch (code) {
     case notifyFileCrcError:
         progress_.finish();
-        crcFailures_.push_back(platform::utf8FromCp932(text));
+        crcFailures_.push_back(platform::nativePathFromSystem(text));
         console::write(console::Stream::error, "qza: CRC error: " + crcFailures_.back() + "\n");
         return 1;
     case notifyOutputExists:
@@ -144,7 +144,10 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
 }
 
 std::string ReaderSession::describeFailure() const {
-    const std::string detail = platform::utf8FromCp932(reader.failureDetail);
+    // An unsafe name is shown as the archive holds it; anything else is an output path.
+    const std::string detail = reader.failure == ReaderFailure::unsafeName
+                                   ? platform::readableFromCp932(reader.failureDetail)
+                                   : platform::nativePathFromSystem(reader.failureDetail);
     const std::string archive = "'" + shownArchive_ + "'";
     auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };
     switch (reader.failure) {

@@ -25,7 +25,7 @@ public:
     bool run();
 
     const std::string& failureMessage() const { return message_; }
-    // Entries (UTF-8 output paths) whose restored contents failed the CRC check.
+    // Entries (output paths as the user writes them) whose restored contents failed the CRC check.
     const std::vector<std::string>& crcFailures() const { return crcFailures_; }
     bool anyEntryEnciphered() const;
 

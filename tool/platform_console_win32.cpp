@@ -1,5 +1,5 @@
 // Win32 side of the tool's console boundary: the wide command line, wide console output, and
-// echo-less console input; text is converted to and from UTF-8 here.
+// echo-less console input; text is converted to and from UTF-8 here, every unit kept.
 #include "platform_console.h"
 
 #include <windows.h>
@@ -7,28 +7,11 @@
 
 #include <cstdio>
 
+#include "wide_text_win32.h"
+
 namespace console {
 
 namespace {
-
-std::string utf8FromWide(const wchar_t* text, int length) {
-    if (length == 0) return std::string();
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return std::string();
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
-    return out;
-}
-
-std::wstring wideFromUtf8(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int length = static_cast<int>(text.size());
-    int chars = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    if (chars <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(chars), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, &out[0], chars);
-    return out;
-}
 
 HANDLE handleOf(Stream stream) {
     DWORD which = stream == Stream::input    ? STD_INPUT_HANDLE
@@ -53,7 +36,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
         return arguments;
     }
     for (int i = 1; i < count; ++i) {
-        arguments.push_back(utf8FromWide(wide[i], static_cast<int>(wcslen(wide[i]))));
+        arguments.push_back(platform::utf8FromWide(wide[i], wcslen(wide[i])));
     }
     LocalFree(wide);
     return arguments;
@@ -64,9 +47,13 @@ bool isTerminal(Stream stream) { return isConsole(handleOf(stream)); }
 void write(Stream stream, const std::string& utf8) {
     HANDLE handle = handleOf(stream);
     if (isConsole(handle)) {
-        std::wstring wide = wideFromUtf8(utf8);
+        platform::WideText wide;
+        if (!platform::wideFromUtf8(utf8, &wide)) {
+            // Our own messages are UTF-8; anything else is shown as the bytes it is.
+            for (char c : utf8) wide.push_back(wchar_t(static_cast<unsigned char>(c)));
+        }
         DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        WriteConsoleW(handle, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
     std::FILE* target = stream == Stream::error ? stderr : stdout;
@@ -97,7 +84,7 @@ bool readLine(std::string* utf8, bool echo) {
     if (!echo) write(Stream::error, "\n");
     size_t end = line.find_first_of(L"\r\n");
     if (end != std::wstring::npos) line.resize(end);
-    *utf8 = utf8FromWide(line.data(), static_cast<int>(line.size()));
+    *utf8 = platform::utf8FromWide(line.data(), line.size());
     return gotAny;
 }
 

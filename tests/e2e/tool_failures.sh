@@ -98,7 +98,8 @@ echo x > "$work/bad/café"
 cp "$work/a1.qza" "$work/old.qza"
 q create "$work/old.qza" "$work/bad"
 check "unconvertible name: exit 2" rc_is 2
-check "unconvertible name: named" err_has 'café'
+check "unconvertible name: named by its full path" err_has "'$work/bad/café'"
+check "unconvertible name: the character named" err_has "'é' (U+00E9)"
 check "unconvertible name: older archive untouched" cmp -s "$work/a1.qza" "$work/old.qza"
 q create "$work/new.qza" "$work/bad"
 check "unconvertible name: no archive" absent "$work/new.qza"

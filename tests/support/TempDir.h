@@ -1,6 +1,6 @@
 // A fresh folder for one test, removed with everything in it when the object goes away.
 // nativePath() is the folder as the OS names it; systemPath() is the same folder in the system's
-// CP932 form with '\' separators ("Z:\tmp\qza-..." on POSIX).
+// form with '\' separators ("Z:\tmp\qza-..." on POSIX).
 #pragma once
 #include <stdlib.h>
 
@@ -22,7 +22,7 @@ public:
         native_ = pattern;
         if (!platform::systemPathFromNative(native_, &system_)) {
             removeAll();
-            throw std::runtime_error("temporary folder has no CP932 form: " + native_);
+            throw std::runtime_error("temporary folder has no system form: " + native_);
         }
     }
     ~TempDir() { removeAll(); }
@@ -31,7 +31,7 @@ public:
 
     const std::string& nativePath() const { return native_; }
     const std::string& systemPath() const { return system_; }
-    // A member given in CP932 with '\' separators, in the system's form.
+    // A member given with '\' separators, in the system's form.
     std::string system(const std::string& relative) const { return system_ + "\\" + relative; }
 
 private:

@@ -48,10 +48,13 @@ std::string writeArchive(const TempDir& dir, const std::vector<SourceFile>& file
     return path;
 }
 
+// Entry names are CP932 in the archive and UTF-8 on disk, like every system path.
 void expectRestored(const std::string& destination, const std::vector<SourceFile>& files) {
     for (const SourceFile& file : files) {
-        const std::string path = destination + "\\" + file.name;
-        SCOPED_TRACE(platform::utf8FromCp932(file.name));
+        std::string name;
+        ASSERT_TRUE(platform::utf8FromCp932(file.name, &name));
+        const std::string path = destination + "\\" + name;
+        SCOPED_TRACE(name);
         EXPECT_EQ(readBytes(path), file.bytes);
         platform::FileInfo info;
         ASSERT_TRUE(platform::statPath(path, &info));
@@ -427,7 +430,9 @@ TEST(Extraction, DestinationPrefix) {
     const PrefixCase cases[] = {
         {"folder", dir.system("out"), dir.system("out\\a")},
         {"folder with backslash", dir.system("out") + "\\", dir.system("out\\a")},
-        {"trail byte 0x5C ends the folder", dir.system("\x95\x5C"), dir.system("\x95\x5C\\a")},
+        {"a Japanese folder", dir.system("表"), dir.system("表\\a")},
+        {"a folder CP932 cannot write", dir.system("Müller"), dir.system("Müller\\a")},
+        {"an emoji ends the folder", dir.system("x😀"), dir.system("x😀\\a")},
     };
     for (const PrefixCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -518,7 +523,7 @@ TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
     const std::string unsafe[] = {"..\\evil", "a\\..\\..\\evil", "\\abs", "\\\\host\\share\\f", "C:evil", "a/b",
                                   "a\\\\b", "dir\\", std::string("a\x07", 2), "a|b", "", "\x95\x5C\\..\\x"};
     for (const std::string& name : unsafe) {
-        SCOPED_TRACE(platform::utf8FromCp932(name));
+        SCOPED_TRACE(platform::readableFromCp932(name));
         const std::vector<uint8_t> a = {'a'}, b = {'b'};
         std::vector<uint8_t> archive = encodeHeader('0', 0, {entryFor(a, 0, 1), entryFor(b, 0, 1)}, {"ok", name}, "");
         append(archive, a);
@@ -570,6 +575,31 @@ TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {
         EXPECT_EQ(events().count(notifyWriteFailed), 1u);
         EXPECT_FALSE(exists(dir.system("out\\later")));
     }
+}
+
+TEST(Extraction, NameThatIsNoCp932TextCannotBeWrittenButTests) {
+    // 0x85 0x40 has the shape of a two-byte character but no meaning in CP932: no UTF-8 name, so
+    // no file; the name is shown with U+FFFD.
+    const std::vector<uint8_t> z = {'z'};
+    std::vector<uint8_t> archive =
+        encodeHeader('1', 0, {entryFor(z, 0, 0), entryFor(z, 0, 0)}, {"ok", "x\x85\x40"}, "");
+    append(archive, storedRecord({'z', 'z'}));
+    TempDir dir;
+    writeBytes(dir.system("n.qza"), archive);
+    ArchiveReader reader;
+    prepareReader(reader, dir.system("n.qza"), dir.system("out"));
+    EXPECT_EQ(reader.anyOutputExists(), 0);
+    EXPECT_EQ(reader.extractAll(), 0);
+    EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
+    EXPECT_EQ(reader.failureDetail, dir.system("out\\x\xEF\xBF\xBD@"));
+    EXPECT_EQ(events().count(notifyWriteFailed), 1u);
+    EXPECT_EQ(readBytes(dir.system("out\\ok")), z);
+
+    ArchiveReader tester;
+    prepareReader(tester, dir.system("n.qza"), std::string());
+    tester.testOnly = 1;
+    EXPECT_EQ(tester.extractAll(), 1);
+    EXPECT_EQ(events().count(notifyFileCrcError), 0u);
 }
 
 TEST(Extraction, WriteFailureFromTheFileSizeLimit) {

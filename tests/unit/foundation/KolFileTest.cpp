@@ -95,10 +95,10 @@ TEST_F(KolFileTest, ModeThreeCreatesOrTruncates) {
     }  // the destructor closes
     EXPECT_EQ(readNative("out.bin"), "new");
     KolFile created;
-    ASSERT_EQ(created.open("\x95\x5C.bin", 3), 1);
+    ASSERT_EQ(created.open("表 Zoë.bin", 3), 1);
     EXPECT_EQ(created.write("z", 1), 1u);
     created.close();
-    EXPECT_EQ(readNative("表.bin"), "z");
+    EXPECT_EQ(readNative("表 Zoë.bin"), "z");
 }
 
 TEST_F(KolFileTest, FailedOpenRecordsFileError) {
@@ -114,7 +114,7 @@ TEST_F(KolFileTest, FailedOpenRecordsFileError) {
         {"missing file, mode 2", "missing.bin", 2},
         {"missing folder, mode 3", "nofolder\\new.bin", 3},
         {"a folder", "folder", 0},
-        {"not CP932 text", "\x85\x40", 3},
+        {"a 0 byte inside the name", std::string("new\0.bin", 8), 3},
     };
     for (const Case& c : cases) {
         poisonLastError();

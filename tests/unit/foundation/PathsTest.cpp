@@ -13,9 +13,10 @@
 
 namespace {
 
-// CP932 spellings: ソフト (its first byte pair ends in 0x5C) and 表 (ends in 0x5C).
-const std::string kSoft = "\x83\x5C\x83\x74\x83g";
-const std::string kHyou = "\x95\x5C";
+// Names whose CP932 spellings end a byte pair in 0x5C (ソ, 表); in UTF-8, the form of system paths,
+// no byte of a character is 0x5C.
+const std::string kSoft = "ソフト";
+const std::string kHyou = "表";
 
 class ModuleFolderScope {
 public:
@@ -66,7 +67,7 @@ TEST(Paths, MakeAbsolutePath) {
     }
 }
 
-TEST(Paths, FolderOfPathStepsOverTrailBytes) {
+TEST(Paths, FolderOfPath) {
     struct Case {
         std::string path;
         std::string expected;
@@ -91,6 +92,7 @@ TEST(Paths, PathExists) {
     writeNativeFile(dir.nativePath() + "/file.txt");
     ASSERT_EQ(mkdir((dir.nativePath() + "/folder").c_str(), 0777), 0);
     writeNativeFile(dir.nativePath() + "/ソフト");
+    writeNativeFile(dir.nativePath() + "/Zoë");
     struct Case {
         std::string path;
         int32_t expected;
@@ -101,6 +103,7 @@ TEST(Paths, PathExists) {
         {dir.system("folder"), 1},
         {dir.systemPath(), 1},
         {kSoft, 1},
+        {"Zoë", 1},
         {"missing.txt", 0},
         {"folder\\missing", 0},
         {"file.txt\\below", 0},
@@ -116,9 +119,11 @@ TEST(Paths, PathExists) {
 TEST(Paths, CreateDirectoriesMakesEveryMissingLevel) {
     TempDir dir;
     ModuleFolderScope scope(dir.systemPath());
-    // Relative, resolved against the program's folder; the names end in the byte 0x5C.
+    // Relative, resolved against the program's folder; names with and without a CP932 form.
     EXPECT_EQ(createDirectories(kSoft + "\\" + kHyou + "\\c"), 1);
     EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/ソフト/表/c"));
+    EXPECT_EQ(createDirectories("Ålesund\\Привет\\😀"), 1);
+    EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/Ålesund/Привет/😀"));
     // Absolute, three levels below an existing folder.
     EXPECT_EQ(createDirectories(dir.system("a\\b\\c")), 1);
     EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/a/b/c"));
@@ -140,6 +145,11 @@ TEST(Paths, CreateDirectoriesStopsAtAFile) {
     ModuleFolderScope missing(dir.system("gone"));
     EXPECT_EQ(createDirectories("x"), 0);
     EXPECT_FALSE(nativeExists(dir.nativePath() + "/gone"));
+}
+
+TEST(Paths, QuotedPathIsTheNativeForm) {
+    EXPECT_EQ(quotedPath("Z:\\home\\José\\a.txt"), "'/home/José/a.txt'");
+    EXPECT_EQ(quotedPath("Z:\\"), "'/'");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The POSIX side of the file-system boundary: CP932 names on a UTF-8 file system, the drive mapping,
-// the read-only bit as permission bits, and last-write times with their 100 ns steps.
+// The POSIX side of the file-system boundary: system paths that keep every byte, the drive mapping,
+// CP932 text conversions, the read-only bit as permission bits, and last-write times with their
+// 100 ns steps.
 #include "platform_fs.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ namespace {
 
 using namespace platform;
 
-const std::string kSoft = "\x83\x5C\x83\x74\x83g";  // ソフト
-const std::string kHyou = "\x95\x5C";              // 表
+const std::string kSoft = "\x83\x5C\x83\x74\x83g";  // ソフト in CP932
+const std::string kHyou = "\x95\x5C";              // 表 in CP932
 
 mode_t nativeMode(const std::string& native) {
     struct stat st;
@@ -54,12 +55,19 @@ TEST(PlatformFs, TextConversions) {
         EXPECT_EQ(cp932FromUtf8(c.utf8, &out), c.convertible) << c.what;
         if (c.convertible) {
             EXPECT_EQ(out, c.cp932) << c.what;
-            EXPECT_EQ(utf8FromCp932(c.cp932), c.utf8) << c.what;
+            std::string back;
+            EXPECT_TRUE(utf8FromCp932(c.cp932, &back)) << c.what;
+            EXPECT_EQ(back, c.utf8) << c.what;
+            EXPECT_EQ(readableFromCp932(c.cp932), c.utf8) << c.what;
         }
     }
-    // Bytes that are no CP932 come out as U+FFFD, the rest as it is.
-    EXPECT_EQ(utf8FromCp932("a\x85\x40z"), "a\xEF\xBF\xBD@z");
-    EXPECT_EQ(utf8FromCp932("a\x83"), "a\xEF\xBF\xBD");
+    // Bytes that are no CP932: refused by the strict conversion, U+FFFD in the readable one.
+    for (const std::string bad : {"a\x85\x40z", "a\x83"}) {
+        std::string out;
+        EXPECT_FALSE(utf8FromCp932(bad, &out)) << bad;
+    }
+    EXPECT_EQ(readableFromCp932("a\x85\x40z"), "a\xEF\xBF\xBD@z");
+    EXPECT_EQ(readableFromCp932("a\x83"), "a\xEF\xBF\xBD");
 }
 
 TEST(PlatformFs, NativePathFromSystem) {
@@ -72,8 +80,9 @@ TEST(PlatformFs, NativePathFromSystem) {
         {"Z:\\", "/"},
         {"Z:", "/"},
         {"c:\\x", "/x"},
-        {"Z:\\" + kSoft + "\\" + kHyou, "/ソフト/表"},
-        {kSoft + "\\a", "ソフト/a"},
+        {"Z:\\ソフト\\表", "/ソフト/表"},
+        {"Z:\\café\\😀", "/café/😀"},
+        {"ソフト\\a", "ソフト/a"},
         {"\\rooted", "/rooted"},
         {"rel\\a", "rel/a"},
     };
@@ -93,10 +102,14 @@ TEST(PlatformFs, SystemPathFromNative) {
         {"/", true, "Z:\\"},
         {"/a/./b/../c//d/", true, "Z:\\a\\c\\d"},
         {"/../..", true, "Z:\\"},
-        {"/tmp/ソフト/表", true, "Z:\\tmp\\" + kSoft + "\\" + kHyou},
-        {"/tmp/😀", false, ""},
+        // Every character is kept, whether CP932 has it or not, and so are bytes that are no UTF-8.
+        {"/tmp/ソフト/表", true, "Z:\\tmp\\ソフト\\表"},
+        {"/home/José/Müller/😀", true, "Z:\\home\\José\\Müller\\😀"},
+        {"/tmp/\xFF\xFE", true, "Z:\\tmp\\\xFF\xFE"},
+        // A backslash is a name byte here but a separator in a system path.
         {"/tmp/a\\b", false, ""},
         {"", false, ""},
+        {std::string("/tmp/a\0b", 8), false, ""},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -115,53 +128,43 @@ TEST(PlatformFs, SystemPathFromNative) {
     EXPECT_EQ(fromCwd, expected);
 }
 
-TEST(PlatformFs, JapaneseNamesAreUtf8OnDisk) {
+TEST(PlatformFs, NamesOutsideCp932AreFilesLikeAnyOther) {
     TempDir dir;
-    ASSERT_TRUE(makeDirectory(dir.system(kSoft)));
-    EXPECT_FALSE(makeDirectory(dir.system(kSoft)));  // exists already
-    const std::string file = dir.system(kSoft + "\\" + kHyou + ".txt");
-    FileHandle handle = openFile(file, Access::Write, Disposition::CreateAlways);
-    ASSERT_NE(handle, kInvalidHandle);
-    EXPECT_EQ(writeFile(handle, "data", 4), 4u);
-    closeFile(handle);
-    std::ifstream in(dir.nativePath() + "/ソフト/表.txt");
-    std::string contents;
-    in >> contents;
-    EXPECT_EQ(contents, "data");
+    for (const std::string folder : {"ソフト", "Müller", "Привет", "😀"}) {
+        ASSERT_TRUE(makeDirectory(dir.system(folder))) << folder;
+        EXPECT_FALSE(makeDirectory(dir.system(folder))) << folder;  // exists already
+        const std::string file = dir.system(folder + "\\表 café.txt");
+        FileHandle handle = openFile(file, Access::Write, Disposition::CreateAlways);
+        ASSERT_NE(handle, kInvalidHandle) << folder;
+        EXPECT_EQ(writeFile(handle, "data", 4), 4u);
+        closeFile(handle);
+        std::ifstream in(dir.nativePath() + "/" + folder + "/表 café.txt");
+        std::string contents;
+        in >> contents;
+        EXPECT_EQ(contents, "data") << folder;
+    }
 
-    writeNativeFile(dir.nativePath() + "/ソフト/b");
-    writeNativeFile(dir.nativePath() + "/ソフト/A");
+    writeNativeFile(dir.nativePath() + "/Müller/b");
+    writeNativeFile(dir.nativePath() + "/Müller/A");
+    writeNativeFile(dir.nativePath() + "/Müller/back\\slash");
     std::vector<std::string> names;
-    std::string bad;
-    ASSERT_TRUE(listDirectory(dir.system(kSoft), &names, &bad));
-    // Byte order: ASCII before the CP932 lead bytes.
-    const std::vector<std::string> expected = {"A", "b", kHyou + ".txt"};
+    ASSERT_TRUE(listDirectory(dir.system("Müller"), &names));
+    // The file system's own bytes, in byte order; the backslash is the caller's to refuse.
+    const std::vector<std::string> expected = {"A", "b", "back\\slash", "表 café.txt"};
     EXPECT_EQ(names, expected);
 
-    ASSERT_TRUE(renameFile(dir.system(kSoft + "\\b"), dir.system(kSoft + "\\" + kSoft)));
-    EXPECT_TRUE(pathExists(dir.system(kSoft + "\\" + kSoft)));
-    EXPECT_FALSE(pathExists(dir.system(kSoft + "\\b")));
-    ASSERT_TRUE(removeFile(dir.system(kSoft + "\\" + kSoft)));
-    EXPECT_FALSE(pathExists(dir.system(kSoft + "\\" + kSoft)));
-    EXPECT_FALSE(removeFile(dir.system(kSoft + "\\" + kSoft)));
-}
+    ASSERT_TRUE(renameFile(dir.system("Müller\\b"), dir.system("Müller\\Ålesund")));
+    EXPECT_TRUE(pathExists(dir.system("Müller\\Ålesund")));
+    EXPECT_FALSE(pathExists(dir.system("Müller\\b")));
+    ASSERT_TRUE(removeFile(dir.system("Müller\\Ålesund")));
+    EXPECT_FALSE(pathExists(dir.system("Müller\\Ålesund")));
+    EXPECT_FALSE(removeFile(dir.system("Müller\\Ålesund")));
 
-TEST(PlatformFs, ListingRefusesNamesWithoutACp932Form) {
-    for (const std::string name : {"😀", "¥yen", "back\\slash"}) {
-        TempDir dir;
-        writeNativeFile(dir.nativePath() + "/ok");
-        writeNativeFile(dir.nativePath() + "/" + name);
-        std::vector<std::string> names;
-        std::string bad;
-        EXPECT_FALSE(listDirectory(dir.systemPath(), &names, &bad)) << name;
-        EXPECT_EQ(bad, name);
-    }
-    TempDir dir;
-    std::vector<std::string> names = {"stale"};
-    std::string bad;
-    EXPECT_TRUE(listDirectory(dir.systemPath(), &names, &bad));
+    names = {"stale"};
+    ASSERT_TRUE(makeDirectory(dir.system("empty")));
+    EXPECT_TRUE(listDirectory(dir.system("empty"), &names));
     EXPECT_TRUE(names.empty());
-    EXPECT_FALSE(listDirectory(dir.system("missing"), &names, &bad));
+    EXPECT_FALSE(listDirectory(dir.system("missing"), &names));
 }
 
 TEST(PlatformFs, ReadOnlyAttributeMapsToWriteBits) {

@@ -20,13 +20,13 @@ TEST(StartUp, ModuleFolderIsCutAtTheLastRealBackslash) {
         {"plain", "C:\\Tools\\setup.exe", "C:\\Tools"},
         {"drive root keeps the letter and colon", "C:\\x.exe", "C:"},
         {"no backslash keeps the whole path", "x.exe", "x.exe"},
-        // ソフト.exe: ソ is 83 5C, so a byte search would cut inside the file name.
-        {"trail byte 0x5C in the file name", "C:\\Apps\\\x83\x5C\x83t\x83g.exe", "C:\\Apps"},
-        // 表 is 95 5C: the folder name itself ends in a 0x5C trail byte.
-        {"trail byte 0x5C ending a folder name", "C:\\\x95\x5C\\a.exe", "C:\\\x95\x5C"},
-        {"folder and file both with 0x5C trail bytes", "Z:\\home\\\x83\x5C\\\x95\x5C.exe", "Z:\\home\\\x83\x5C"},
-        // Half-width katakana are single bytes, so a following backslash is a real separator.
-        {"half-width katakana before the separator", "C:\\\xB1\xB2\\b.exe", "C:\\\xB1\xB2"},
+        // The path is UTF-8: names whose CP932 form has a 0x5C trail byte (ソ, 表) hold no 0x5C here.
+        {"Japanese file name", "C:\\Apps\\ソフト.exe", "C:\\Apps"},
+        {"Japanese folder and file", "Z:\\home\\ソ\\表.exe", "Z:\\home\\ソ"},
+        {"half-width katakana before the separator", "C:\\ｱｲ\\b.exe", "C:\\ｱｲ"},
+        // Characters CP932 cannot write are kept.
+        {"a user's Downloads folder", "C:\\Users\\José\\Downloads\\setup.exe", "C:\\Users\\José\\Downloads"},
+        {"Hangul and an emoji", "C:\\한국어\\😀\\x.exe", "C:\\한국어\\😀"},
         {"network path", "\\\\server\\share\\s.exe", "\\\\server\\share"},
     };
     for (const FolderCase& c : cases) {

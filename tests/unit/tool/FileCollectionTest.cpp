@@ -26,10 +26,10 @@ TEST(FileCollection, LastPathLevel) {
         {"plain", "plain"},
     };
     for (const auto& c : cases) EXPECT_EQ(lastPathLevel(c.path), c.level) << c.path;
-    // The trail byte 0x5C of ソ is not a separator.
-    EXPECT_EQ(lastPathLevel("Z:\\a\\" + kSo), kSo);
-    EXPECT_EQ(lastPathLevel("Z:\\a\\" + kSo + "\\"), kSo);
-    EXPECT_EQ(lastPathLevel("Z:\\" + kHyo + "\\x" + kSo), "x" + kSo);
+    // System paths are UTF-8, whatever CP932 can write.
+    EXPECT_EQ(lastPathLevel("Z:\\a\\ソ"), "ソ");
+    EXPECT_EQ(lastPathLevel("Z:\\José\\Müller\\"), "Müller");
+    EXPECT_EQ(lastPathLevel("Z:\\表\\x😀"), "x😀");
 }
 
 TEST(FileCollection, NameRefusals) {
@@ -104,6 +104,46 @@ TEST(FileCollection, ExcludesTheArchiveBeingWritten) {
     EXPECT_EQ(files[0].sourcePath, dir.system("keep"));
 }
 
+TEST(FileCollection, FoldersAboveWhatIsStoredMayHoldAnyCharacter) {
+    TempDir dir;
+    for (const std::string above : {"café", "Привет", "한국어", "😀"}) {
+        const std::string root = dir.nativePath() + "/" + above + "/日本語";
+        std::filesystem::create_directories(root + "/表");
+        writeFile(root + "/表/ソ.txt", "so");
+        std::vector<WriterInput> files;
+        std::string error;
+        ASSERT_TRUE(collectFiles({root}, CollectOptions(), &files, &error)) << above << ": " << error;
+        ASSERT_EQ(files.size(), 1u) << above;
+        EXPECT_EQ(files[0].name, "\x93\xFA\x96\x7B\x8C\xEA\\" + kHyo + "\\" + kSo + ".txt") << above;
+        EXPECT_EQ(files[0].sourcePath, dir.system(above + "\\日本語\\表\\ソ.txt")) << above;
+    }
+}
+
+TEST(FileCollection, Cp932RefusalNamesTheFirstCharacterItCannotWrite) {
+    const struct {
+        std::string name;
+        const char* reasonPart;  // nullptr: CP932 can write it
+    } cases[] = {
+        {"表\\ソ.txt", nullptr},
+        {"ｱ～", nullptr},
+        {"café", "'é' (U+00E9)"},
+        {"Zoë\\Müller", "'ë' (U+00EB)"},
+        {"Привет", nullptr},  // CP932 has Cyrillic and Greek
+        {"한국어", "'한' (U+D55C)"},
+        {"x😀", "'😀' (U+1F600)"},
+        {"¥", "'¥' (U+00A5)"},  // only a look-alike in CP932
+        {"bad\xFF", "no UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const std::string reason = cp932Refusal(c.name);
+        if (c.reasonPart == nullptr) {
+            EXPECT_EQ(reason, "") << c.name;
+        } else {
+            EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.name << " -> " << reason;
+        }
+    }
+}
+
 TEST(FileCollection, RefusalsNameTheFile) {
     TempDir dir;
     const std::string root = dir.nativePath() + "/rr";
@@ -111,11 +151,11 @@ TEST(FileCollection, RefusalsNameTheFile) {
     std::vector<WriterInput> files;
     std::string error;
 
-    // A name that CP932 cannot express (U+00E9 is not in CP932).
+    // A name that CP932 cannot express (U+00E9 is not in CP932): its full path and its character.
     writeFile(root + "/caf\xC3\xA9", "x");
     EXPECT_FALSE(collectFiles({root}, CollectOptions(), &files, &error));
-    EXPECT_NE(error.find("caf\xC3\xA9"), std::string::npos) << error;
-    EXPECT_NE(error.find("CP932"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot store '" + root + "/caf\xC3\xA9': its name holds '\xC3\xA9' (U+00E9), which CP932 "
+                     "(Shift-JIS), the character set of the archive's names, cannot write");
     std::filesystem::remove(root + "/caf\xC3\xA9");
 
     // "rr\" + 252 bytes is the longest name; one more byte is refused.
@@ -139,6 +179,33 @@ TEST(FileCollection, RefusalsNameTheFile) {
 
     EXPECT_FALSE(collectFiles({"/"}, CollectOptions(), &files, &error));
     EXPECT_NE(error.find("no name"), std::string::npos) << error;
+}
+
+TEST(FileCollection, EveryRefusedFileIsCountedAndTheFirstTenListed) {
+    TempDir dir;
+    const std::string root = dir.nativePath() + "/many";
+    std::filesystem::create_directories(root + "/Zoë");
+    writeFile(root + "/ok.txt", "fine");
+    for (int i = 0; i < 12; ++i) writeFile(root + "/Zoë/f" + std::to_string(i), "x");
+    writeFile(root + "/Back\\slash", "x");
+    std::vector<WriterInput> files;
+    std::string error;
+    EXPECT_FALSE(collectFiles({root}, CollectOptions(), &files, &error));
+    const std::vector<std::string> expectedStart = {
+        "cannot store 13 files whose names the archive cannot hold (the first 10 below)",
+        "  '" + root + "/Back\\slash': a backslash in its name, which the archive takes for a folder separator",
+        "  '" + root + "/Zoë/f0': its name holds 'ë' (U+00EB), which CP932 (Shift-JIS), the character set of "
+        "the archive's names, cannot write",
+    };
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= error.size();) {
+        const size_t end = std::min(error.find('\n', start), error.size());
+        lines.push_back(error.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 11u) << error;
+    for (size_t i = 0; i < expectedStart.size(); ++i) EXPECT_EQ(lines[i], expectedStart[i]);
+    EXPECT_NE(lines[10].find("/Zoë/f6'"), std::string::npos) << lines[10];  // byte order: f0, f1, f10, f11, f2...
 }
 
 }  // namespace
