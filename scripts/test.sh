@@ -13,7 +13,7 @@ step "dependencies"
 bash scripts/install-deps.sh
 
 step "native build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZA_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 
 step "Windows cross builds (stub: win32 thread model; qza.exe: posix thread model)"
@@ -25,11 +25,11 @@ cmake -S . -B build-mingw-tool -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQZ
 cmake --build build-mingw-tool -j"$jobs"
 
 step "native tests (unit, end to end, the Windows stub and qza.exe under Wine)"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
 step "sanitizer build and tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQZA_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQZA_SANITIZE=ON -DQZA_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE wine
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" -LE wine
 step "all tests passed"
