@@ -2,9 +2,8 @@
 // was last seen, the lengths coming from the match stream.
 #include "MatchExpander.h"
 
-namespace {
-constexpr uint32_t kLengthModelShift = 6;
-}
+#include "BlockFormat.h"
+#include "MatchModel.h"
 
 BlockError expandMatches(uint8_t* output, const uint8_t* literals, uint32_t n,
                          const ByteSource& matchStream, uint32_t l, uint32_t* positionTable) {
@@ -12,27 +11,25 @@ BlockError expandMatches(uint8_t* output, const uint8_t* literals, uint32_t n,
 
     RangeDecoder decoder(matchStream);
     decoder.start();
-    rc::ModelEntry literalModel[rc::kGammaLimit];
-    rc::ModelEntry matchModel[rc::kGammaLimit];
-    for (uint32_t i = 0; i < rc::kGammaLimit; ++i) literalModel[i] = matchModel[i] = rc::kModelStart;
+    lzp::LengthModels models;
 
     uint32_t context = 0;
     uint32_t k = 0;  // output position
     uint32_t j = 0;  // literal position
     while (k < l) {
         // Lengths are 64-bit: a gamma value near 2^32 plus the minimum match must not wrap.
-        const uint64_t literalRun = decoder.decodeGamma(literalModel, rc::kGammaLimit, kLengthModelShift);
+        const uint64_t literalRun = decoder.decodeGamma(models.literalRun, rc::kGammaLimit, lzp::kLengthModelShift);
         if (literalRun > l - k || literalRun > n - j) return BlockError::corrupt;
         for (uint32_t end = k + uint32_t(literalRun); k < end; ++k, ++j) {
             const uint8_t byte = literals[j];
             output[k] = byte;
             positionTable[context] = k;
-            context = ((context << 8) | byte) & 0xFFFF;
+            context = lzp::nextContext(context, byte);
         }
         if (k >= l) break;
 
         const uint64_t match =
-            uint64_t(decoder.decodeGamma(matchModel, rc::kGammaLimit, kLengthModelShift)) +
+            uint64_t(decoder.decodeGamma(models.matchLength, rc::kGammaLimit, lzp::kLengthModelShift)) +
             qzf::kMinMatchLength;
         // The source is taken before the copy, which may then overwrite that very table entry; it
         // may also lie at or after k (bytes of an earlier block), but never past the buffer.
@@ -45,7 +42,7 @@ BlockError expandMatches(uint8_t* output, const uint8_t* literals, uint32_t n,
             const uint8_t byte = output[source];
             output[k] = byte;
             positionTable[context] = k;
-            context = ((context << 8) | byte) & 0xFFFF;
+            context = lzp::nextContext(context, byte);
         }
     }
     return decoder.failed() ? BlockError::corrupt : BlockError::none;

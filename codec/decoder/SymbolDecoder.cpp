@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "BlockFormat.h"
+
 namespace {
 
 enum class SymbolMix { order0, averaged, mixed };
@@ -108,10 +110,10 @@ BlockError decodeWithRuns(uint8_t* destination, const ByteSource& source, uint32
 }
 
 template <class SideWork>
-BlockError decodeWith(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+BlockError decodeWith(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                       SymbolModels& models, SideWork& sideWork) {
     if (n > qzf::kMaxTransformBytes) return BlockError::tooLarge;
-    const SymbolParams params = SymbolParams::fromWord(p);
+    const SymbolParams params = SymbolParams::fromWord(paramWord);
     models.reset(params);
     if (params.runMixing != 0 && params.runs) {
         return decodeWithRuns<true>(destination, source, n, params, models, sideWork);
@@ -121,16 +123,16 @@ BlockError decodeWith(uint8_t* destination, const ByteSource& source, uint32_t n
 
 }  // namespace
 
-BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                          SymbolModels& models) {
     NoSideWork none;
-    return decodeWith(destination, source, n, p, models, none);
+    return decodeWith(destination, source, n, paramWord, models, none);
 }
 
-BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                                 SymbolModels& models, TransformWalk& walk) {
     WalkSideWork side{walk};
-    const BlockError error = decodeWith(destination, source, n, p, models, side);
+    const BlockError error = decodeWith(destination, source, n, paramWord, models, side);
     walk = side.walk;
     return error;
 }

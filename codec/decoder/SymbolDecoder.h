@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "BlockDecoder.h"
+#include "BlockError.h"
 #include "InverseTransform.h"
 #include "RangeDecoder.h"
 #include "SymbolModel.h"
@@ -14,10 +14,10 @@
 constexpr uint32_t kNegativeRunSlack = 16;
 
 // Writes exactly n bytes (n <= kMaxTransformBytes) to destination, decoding the stream with the
-// parameter word p and the caller's model tables (reset here). Returns BlockError::none, or corrupt
+// parameter word paramWord and the caller's model tables (reset here). Returns BlockError::none, or corrupt
 // for a run past n, endless negative runs or an interval width of 0; destination[0..n) is the only
 // memory written besides models.
-BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                          SymbolModels& models);
 
 // Steps of the interleaved walk per decoded symbol. One: each step's miss then hides behind a whole
@@ -28,5 +28,5 @@ constexpr uint32_t kWalkStepsPerSymbol = 1;
 // decodeSymbols that also advances walk (whose buffers must not overlap destination or models) by up
 // to kWalkStepsPerSymbol steps per decoded symbol. The walk may be left unfinished; it is advanced
 // alike whatever the result.
-BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t p,
+BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                                 SymbolModels& models, TransformWalk& walk);

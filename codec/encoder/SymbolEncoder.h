@@ -7,9 +7,9 @@
 
 #include "SymbolModel.h"
 
-// Appends the symbol stream that restores source[0 .. n) under parameter word params to out.
+// Appends the symbol stream that restores source[0 .. n) under parameter word paramWord to out.
 // models is scratch owned by the caller (reset here). n = 0 appends nothing. Returns false, appending
 // nothing, for a word that the coder cannot follow: a mixing weight above 4 or a shift of 0 on a
 // model the word uses (such models reach probability 0 or 1).
-bool encodeSymbols(const uint8_t* source, uint32_t n, uint32_t params, SymbolModels& models,
+bool encodeSymbols(const uint8_t* source, uint32_t n, uint32_t paramWord, SymbolModels& models,
                    std::vector<uint8_t>& out);

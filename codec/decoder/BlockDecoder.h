@@ -4,20 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "BlockError.h"
 #include "BlockFormat.h"
 #include "SymbolModel.h"
 
 class TransformWalk;
-
-// Causes a block can fail with; the reader turns any of them into a failed run.
-enum class BlockError {
-    none,
-    truncated,    // the data stream ended inside the record
-    corrupt,      // a field or a decoded value breaks the format's limits
-    unsupported,  // unknown tag
-    tooLarge,     // a length beyond what the buffers hold
-    io,           // the data stream failed
-};
 
 // Source of a record's bytes: the reader's readData (which deciphers while an entry is enciphered).
 class DataStream {

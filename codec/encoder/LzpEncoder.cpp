@@ -6,13 +6,8 @@
 #include <cstring>
 
 #include "BlockFormat.h"
+#include "MatchModel.h"
 #include "RangeEncoder.h"
-
-namespace {
-
-constexpr uint32_t kLengthShift = 6;
-
-}  // namespace
 
 LzpState::LzpState() : window_(qzf::kOutputBufferBytes, 0), table_(qzf::kPositionTableEntries, 0) {}
 
@@ -22,10 +17,7 @@ void LzpState::noteStoredBytes(const uint8_t* data, uint32_t length) {
 
 uint32_t LzpState::encodeMatches(const uint8_t* data, uint32_t length, uint8_t* literals,
                                  std::vector<uint8_t>& matchStream) {
-    rc::ModelEntry literalModel[rc::kGammaLimit];
-    rc::ModelEntry matchModel[rc::kGammaLimit];
-    std::fill(literalModel, literalModel + rc::kGammaLimit, rc::kModelStart);
-    std::fill(matchModel, matchModel + rc::kGammaLimit, rc::kModelStart);
+    lzp::LengthModels models;
     RangeEncoder encoder(matchStream);
 
     const uint8_t* previous = window_.data();  // the buffer as the previous block left it
@@ -51,24 +43,24 @@ uint32_t LzpState::encodeMatches(const uint8_t* data, uint32_t length, uint8_t* 
             }
         }
         if (m >= qzf::kMinMatchLength) {
-            encoder.encodeGamma(literalModel, rc::kGammaLimit, kLengthShift, k - runStart);
-            encoder.encodeGamma(matchModel, rc::kGammaLimit, kLengthShift, m - qzf::kMinMatchLength);
+            encoder.encodeGamma(models.literalRun, rc::kGammaLimit, lzp::kLengthModelShift, k - runStart);
+            encoder.encodeGamma(models.matchLength, rc::kGammaLimit, lzp::kLengthModelShift, m - qzf::kMinMatchLength);
             for (uint32_t end = k + m; k < end; ++k) {
                 table_[context] = k;
-                context = ((context << 8) | data[k]) & 0xFFFF;
+                context = lzp::nextContext(context, data[k]);
             }
             runStart = k;
             continue;
         }
         literals[literalCount++] = data[k];
         table_[context] = k;
-        context = ((context << 8) | data[k]) & 0xFFFF;
+        context = lzp::nextContext(context, data[k]);
         ++k;
     }
     // The decoder stops after a literal run or a match that reaches the end; a block that ends in a
     // match has no literal run after it.
     if (runStart < length) {
-        encoder.encodeGamma(literalModel, rc::kGammaLimit, kLengthShift, length - runStart);
+        encoder.encodeGamma(models.literalRun, rc::kGammaLimit, lzp::kLengthModelShift, length - runStart);
     }
     encoder.flush();
     std::memcpy(window_.data(), data, length);

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "BlockDecoder.h"
+#include "BlockError.h"
 
 // Rebuilds the n-byte text whose sorted rotations have last column source[0..n) and whose own
 // rotation is row primaryIndex (0-based). successor is a work vector of n entries. Returns tooLarge

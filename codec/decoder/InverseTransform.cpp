@@ -6,6 +6,8 @@
 // pointer chase, which is bound by memory latency, has one load on its critical path.
 #include "InverseTransform.h"
 
+#include "BlockFormat.h"
+
 namespace {
 
 constexpr uint32_t kByteBits = 8;

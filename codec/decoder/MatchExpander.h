@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "BlockDecoder.h"
+#include "BlockError.h"
 #include "RangeDecoder.h"
 
 // Restores l bytes into output (a kOutputBufferBytes buffer that keeps the bytes of earlier blocks)
