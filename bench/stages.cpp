@@ -1,10 +1,9 @@
 // Per-stage decode profile: thread CPU time of stage 1 (symbols), stage 2 (inverse transform),
 // stage 3 (match expansion), CRC-32 and record reads over the blocks of one unenciphered archive,
 // in ns per restored byte; then stages 1 and 2 once more with each block's stage-2 walk interleaved
-// into the next block's stage 1, as the single-threaded reader runs them. Build against a release tree and run on an archive (POSIX path):
-//   g++ -O2 -std=c++17 -Icodec -Iarchive -Ifoundation bench/stages.cpp build-bench/archive/libqza_archive.a
-//       build-bench/codec/libqza_codec.a build-bench/foundation/libqza_foundation.a -o stages
-//   ./stages /path/to/a.qza [repeats of stages 1 and 2]
+// into the next block's stage 1, as the single-threaded reader runs them. Build a release tree with
+// -DQZA_BENCH=ON and run on an archive (POSIX path):
+//   build-bench/bench/qza_stages /path/to/a.qza [repeats of stages 1 and 2]
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>

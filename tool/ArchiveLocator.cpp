@@ -6,7 +6,7 @@
 #include "KolFile.h"
 #include "LittleEndian.h"
 #include "Paths.h"
-#include "StubRecord.h"
+#include "StubRecordLayout.h"
 #include "platform_fs.h"
 
 namespace {
