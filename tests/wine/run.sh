@@ -5,7 +5,11 @@
 # its read-only bit; the overwrite question answered no and yes; a damaged header (CRC message,
 # then the failure message); the folder dialog cancelled (no message, nothing written); the
 # progress window's client area measured on a screenshot; the stub's length, where its archive starts.
-# qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side.
+# Then in C:\users\José\Downloads, a folder CP932 cannot write: its child Müller chosen with the
+# keyboard in the folder dialog and everything restored there.
+# qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side;
+# then create and extract with the program, the source, the archive and the destination in
+# folders CP932 cannot write.
 #   run.sh QZA_TOOL WINDOWS_STUB [WINDOWS_QZA_EXE [SCREENSHOT_FOLDER]]
 # A missing Windows program skips its part ("-" or "" names none); with neither, the test is
 # skipped. Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
@@ -49,8 +53,8 @@ cleanup() {
 trap cleanup EXIT
 
 failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+check() {  # check DESCRIPTION COMMAND...: false when the check failed, so a failure can explain itself
+  if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); return 1; fi
 }
 started=$(date +%s)
 
@@ -84,6 +88,9 @@ find_window() {  # find_window TITLE-REGEX: the first window with that title, wa
 }
 viewable() {  # viewable WINDOW: the window exists and is shown
   xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
+}
+hidden() {  # hidden WINDOW: the window is gone or not shown
+  ! viewable "$1"
 }
 press() {  # press WINDOW KEY: focus the window and send the key, again while the window stays up
   # A busy machine can show a window before it takes keys, and a lost key would leave the program
@@ -135,6 +142,19 @@ same_tree() {  # same_tree A B: names, contents, modification times and read-onl
   done < "$work/list.a"
   return 0
 }
+end_or_message() {  # end_or_message SHOT: wait at most 20 s; $outcome is ended, message or timeout
+  # Either the program ends or a message box shows up; a box is a failure, kept as a screenshot
+  # and answered so the run ends. Then the exit code into $program_rc, as finish does.
+  local box
+  outcome=timeout
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then outcome=ended; break; fi
+    box=$(xdotool search --name '^おしらせ$' 2>/dev/null | head -1)
+    if [ -n "$box" ]; then outcome=message; shot "$1"; press "$box" Return; break; fi
+    sleep 0.1
+  done
+  finish
+}
 # Client area of the progress window: the white 320 x 32 region inside the window's frame.
 client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white region
   local geometry
@@ -169,15 +189,7 @@ run_stub_scenarios() {
   dialog=$(find_window '^展開先フォルダの選択$')
   check "cancel: the folder dialog appears" [ -n "$dialog" ]
   [ -n "$dialog" ] && press "$dialog" Escape
-  # Either the program ends or a message box shows up; a box is a failure, answered so the run ends.
-  outcome=timeout
-  for _ in $(seq 1 200); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then outcome=ended; break; fi
-    box=$(xdotool search --name '^おしらせ$' 2>/dev/null | head -1)
-    if [ -n "$box" ]; then outcome=message; shot cancel-message; press "$box" Return; break; fi
-    sleep 0.1
-  done
-  finish
+  end_or_message cancel-message
   check "cancel: the program ends with no message" [ "$outcome" = ended ]
   check "cancel: exit code 0" [ "$program_rc" = 0 ]
   check "cancel: nothing written" [ "$(ls -A "$(dirname "$cancelled")")" = pack.exe ]
@@ -250,6 +262,45 @@ run_stub_scenarios() {
   check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
   check "damaged header: exit code 0" [ "$program_rc" = 0 ]
   check "damaged header: nothing written" [ "$(ls "$(dirname "$damaged")")" = damaged.exe ]
+
+  # 6. Folders CP932 cannot write (é, ü): the executable in C:\users\José\Downloads, the dialog
+  # preselecting that folder, and the child Müller chosen with the keyboard.
+  local downloads=$WINEPREFIX/drive_c/users/José/Downloads landed
+  mkdir -p "$downloads/Müller"
+  cp "$work/pack.exe" "$downloads/pack.exe"
+  # Wine's dialog stops short of the preselected folder when a folder on its way has its access
+  # time moved by the dialog's own first reading (relatime: the first read after a change): read
+  # every level now, so that nothing moves while the dialog walks down to Downloads.
+  ls -a "$WINEPREFIX/drive_c" "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/users/José" \
+    "$downloads" "$downloads/Müller" >/dev/null
+  launch "$downloads/pack.exe"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  check "non-CP932 folder: the folder dialog appears" [ -n "$dialog" ]
+  if [ -n "$dialog" ]; then
+    for _ in $(seq 1 50); do viewable "$dialog" && break; sleep 0.1; done
+    # OK has the focus: Shift+Tab moves it to the tree, whose selection is Downloads; the first
+    # Right expands Downloads, the second moves to its only child, Müller.
+    xdotool windowfocus "$dialog" 2>/dev/null
+    xdotool key shift+Tab Right Right
+    sleep 0.3
+    shot folder-dialog-muller
+    press "$dialog" Return
+    # Still up: Return found OK disabled, the selection on no folder (the keys went astray).
+    # Cancelled, so the program ends now and the checks below tell what happened.
+    if ! check "non-CP932 folder: Return takes the selected folder" hidden "$dialog"; then
+      press "$dialog" Escape
+    fi
+  fi
+  end_or_message non-cp932-message
+  check "non-CP932 folder: the program ends with no message" [ "$outcome" = ended ]
+  check "non-CP932 folder: exit code 0" [ "$program_rc" = 0 ]
+  # Written beside the executable means the keys missed the tree, or Downloads was not preselected.
+  check "non-CP932 folder: nothing restored in Downloads itself" \
+    [ "$(ls -A "$downloads" | tr '\n' ' ')" = "Müller pack.exe " ]
+  if ! check "non-CP932 folder: every file restored in Downloads\\Müller" same_tree "$src" "$downloads/Müller/日本語フォルダ"; then
+    landed=$(find "$WINEPREFIX/drive_c" -path "$WINEPREFIX/drive_c/展開先" -prune -o -name 日本語フォルダ -type d -print 2>/dev/null)
+    echo "     (restored folders found: ${landed:-none}; see the screenshot folder-dialog-muller)"
+  fi
 }
 
 run_tool_scenario() {
@@ -274,6 +325,26 @@ run_tool_scenario() {
   rc=$?
   check "qza.exe extract: exit code 0" [ "$rc" = 0 ]
   check "qza.exe extract: every file, time and read-only bit as on Linux" same_tree "$src" "$folder/展開/日本語フォルダ"
+
+  # Folders CP932 cannot write, around names it can: qza.exe in C:\Zoë, the source below
+  # C:\Ålesund\한국어, the archive and the destination in C:\Привет😀 (a character beyond the BMP,
+  # two UTF-16 units), the destination Müller created by the extraction. Each command runs in
+  # C:\Привет😀 and takes one operand relative to it, one absolute.
+  local unicode=$drive/Привет😀
+  mkdir -p "$drive/Zoë" "$drive/Ålesund/한국어" "$unicode"
+  cp "$tool" "$drive/Zoë/qza.exe"
+  cp -a "$src" "$drive/Ålesund/한국어/"
+  (cd "$unicode" && exec timeout 60 "$wine" 'C:\Zoë\qza.exe' create 書庫.qza 'C:\Ålesund\한국어\日本語フォルダ' \
+    >"$work/create-unicode.out" 2>&1)
+  rc=$?
+  check "non-CP932 folders: qza.exe create, exit code 0" [ "$rc" = 0 ] || cat "$work/create-unicode.out"
+  check "non-CP932 folders: the archive in Привет😀" [ -s "$unicode/書庫.qza" ]
+  (cd "$unicode" && exec timeout 60 "$wine" 'C:\Zoë\qza.exe' extract -C Müller 'C:\Привет😀\書庫.qza' \
+    >"$work/extract-unicode.out" 2>&1)
+  rc=$?
+  check "non-CP932 folders: qza.exe extract, exit code 0" [ "$rc" = 0 ] || cat "$work/extract-unicode.out"
+  check "non-CP932 folders: every file restored in Müller, named as in the source" \
+    same_tree "$src" "$unicode/Müller/日本語フォルダ"
 }
 
 if [ -n "$have_stub" ]; then
