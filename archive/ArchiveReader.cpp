@@ -102,6 +102,16 @@ int32_t ArchiveReader::askToGoOn(int32_t code) {
 }
 
 int32_t ArchiveReader::loadCatalog() {
+    // The header's lists are as large as the header says (within the file's size); memory running
+    // out for them is a failed load, not an exception for the caller.
+    try {
+        return loadCatalogBody();
+    } catch (const std::bad_alloc&) {
+        return failLoad(ReaderFailure::noMemory);
+    }
+}
+
+int32_t ArchiveReader::loadCatalogBody() {
     headerLoaded = 0;
     entryCount = 0;
     passwordError = 0;

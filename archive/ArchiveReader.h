@@ -44,11 +44,12 @@ enum class ReaderFailure {
     headerMalformed,   // sizes in the header do not fit together
     headerRefused,     // an event (21, 22, 26, 27) was answered with stop, or could not be asked
     unsafeName,        // an entry name could put a file outside the destination
-    dataDamaged,       // a block record is corrupt, unknown or truncated; a short read of the data
+    dataDamaged,       // a block record failed (blockError, failedBlock); a short read of the data
     passwordMissing,   // an enciphered entry and no password (event 28)
     writeFailed,       // an output file could not be created or written (event 25)
     stopped,           // answer 2 to event 24
     noBuffers,         // allocateBuffers was not called or failed
+    noMemory,          // memory for the header or a path ran out
 };
 
 class ArchiveReader {
@@ -65,67 +66,58 @@ public:
     int32_t anyOutputExists();
     int32_t extractAll();
 
-    // Options and state, set directly by the caller (flags hold 0 or 1).
-    int32_t buffersReady = 0;
+    // Inputs, set directly by the caller before loadCatalog and extractAll (flags hold 0 or 1).
     int32_t verifyFileCrc = 1;
-    int32_t passwordGiven = 0;
-    int32_t decipherData = 0;
     int32_t verifyCatalogCrc = 1;
-    int32_t headerPasswordGiven = 0;
-    int32_t formatVersion = 0;
-    std::string password;
-    // System paths (UTF-8, '\' separators; see platform_fs.h).
+    int32_t passwordGiven = 0;         // enciphered entry data may be restored, with password
+    int32_t headerPasswordGiven = 0;   // an enciphered header is opened with password, unasked
+    std::string password;              // empty: the format's default pass phrase
+    // System paths (UTF-8, '\' separators; see platform_fs.h). The archive path goes through
+    // setArchivePath.
     std::string archivePath;
     std::string destinationPath;
-    std::unique_ptr<KolFile> file;
+    int32_t archiveOffset = 0;
+    ProgressCallback progressCallback = nullptr;
+    NotifyCallback notifyCallback = nullptr;
+    int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
+    // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
+    // is read and decoded in turn.
+    BlockAhead* blockAhead = nullptr;
+
+    // Outputs: what loadCatalog found (valid while headerLoaded is 1) and why the last operation failed.
+    int32_t buffersReady = 0;
     int32_t headerLoaded = 0;
     int32_t passwordError = 0;
     int32_t crcError = 0;
+    int32_t formatVersion = 0;
     int32_t entryCount = 0;
     int32_t headerLength = 0;
-    int32_t archiveOffset = 0;
     uint32_t totalSize = 0;
-    std::vector<std::string> names;
+    std::vector<std::string> names;     // CP932, '\' separators
     std::vector<ArchiveEntry> entries;
-
-    // Work buffers (see BlockFormat.h for their sizes).
-    std::unique_ptr<uint8_t[]> blockRecord;
-    std::unique_ptr<uint8_t[]> blockOutput;
-    std::unique_ptr<uint8_t[]> symbolBuffer;
-    std::unique_ptr<uint8_t[]> transformBuffer;
-    std::unique_ptr<uint32_t[]> successorVector;
-    std::unique_ptr<uint32_t[]> positionTable;
-    std::unique_ptr<SymbolModels> symbolModels;  // stage-1 tables, owned here rather than process-wide
-
-    ProgressCallback progressCallback = nullptr;
-    NotifyCallback notifyCallback = nullptr;
-    Crc32 crcTable;
-    uint32_t runningCrc = 0;
-    KeystreamCipher cipher;
-    int32_t blockPosition = 0;
-    int32_t blockRemaining = 0;
-    uint32_t progressTotal = 0;
-    uint32_t progressDone = 0;
-
-    // Additions of this implementation.
-    int32_t testOnly = 0;                 // extractAll decodes and checks every entry, writes nothing
     ReaderFailure failure = ReaderFailure::none;
     // What failed: the entry name (CP932) for unsafeName, else the output path (system path) or a
     // short note.
     std::string failureDetail;
-    // Not owned; when set, blocks are decoded ahead through it wherever reading ahead cannot change
-    // what is read (see Extraction.cpp). Null: every block is read and decoded in turn (the
-    // self-extractor).
-    BlockAhead* blockAhead = nullptr;
+    // For dataDamaged: the block's cause and its number among the records of the data area read by
+    // the run, counting from 1 (0: the data failed outside a record, such as a stored entry cut short).
+    BlockError blockError = BlockError::none;
+    uint64_t failedBlock = 0;
+
     // The work buffers as the block decoder takes them (null before allocateBuffers).
     BlockBuffers workBuffers() const;
 
 private:
-    // The codec reads block records through readData.
-    class DataPump : public DataStream {
+    // Reads the data area for the codec and the stored copies, deciphering each record as reading it
+    // in turn would: a record belongs to the entry that is being restored when its turn comes, so a
+    // record read ahead is deciphered by that entry's flag, not by the one current when it is read.
+    class DataPump : public RecordStream {
     public:
         explicit DataPump(ArchiveReader& reader) : reader_(reader) {}
-        uint32_t read(uint8_t* buffer, uint32_t count) override { return reader_.readData(buffer, count); }
+        void startRecord(uint64_t restoredBefore) override;
+        uint32_t read(uint8_t* buffer, uint32_t count) override;
+        // Reads outside records (stored entry data of "QZA0") follow this flag.
+        bool deciphering = false;
 
     private:
         ArchiveReader& reader_;
@@ -134,29 +126,62 @@ private:
     int32_t openArchive();
     int32_t closeArchive();
     int32_t failLoad(ReaderFailure cause);
+    int32_t loadCatalogBody();
     // 1: go on; 0: the event was answered with stop or could not be asked.
     int32_t askToGoOn(int32_t code);
 
+    // Extraction, step by step (Extraction.cpp).
+    enum class Existing { write, skip, stop };
     std::string destinationPrefix() const;
     bool outputPathOf(size_t index, const std::string& prefix, std::string* path) const;
     int32_t checkEntryNames();
+    int32_t extractEntries(const std::string& prefix);
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
+    Existing settleExisting(const std::string& outputPath);
+    int32_t skipEntry(size_t index);
+    int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
+    void finishOutput(size_t index, KolFile& output, const std::string& outputPath);
+    int32_t failWrite(const std::string& outputPath);
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
+    int32_t failData(BlockError cause);
 
     // Data pumps. Each returns 1, or 0 with failure set when the data stream is damaged; writeOutput
     // throws KolException(KOLERR_SHORT_WRITE) on a short write. A null output file drops the bytes
     // (a skipped entry, or a test run).
-    uint32_t readData(uint8_t* buffer, uint32_t count);
     void writeOutput(KolFile* output, const uint8_t* bytes, uint32_t count);
     int32_t copyStored(KolFile* output, uint32_t size);
     int32_t copyBlocks(KolFile* output, uint32_t size);
     int32_t copySolid(KolFile* output, uint32_t size);
     BlockResult nextBlock();
-    bool solidRunMayReadAhead() const;
+    bool recordEnciphered(uint64_t restoredBefore) const;
 
     class AheadRun;
-    BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
     void reportProgress(uint32_t count);
+
+    // The archive file, the work buffers (see BlockFormat.h for their sizes), the CRC and the cipher.
+    std::unique_ptr<KolFile> file;
+    std::unique_ptr<uint8_t[]> blockRecord;
+    std::unique_ptr<uint8_t[]> blockOutput;
+    std::unique_ptr<uint8_t[]> symbolBuffer;
+    std::unique_ptr<uint8_t[]> transformBuffer;
+    std::unique_ptr<uint32_t[]> successorVector;
+    std::unique_ptr<uint32_t[]> positionTable;
+    std::unique_ptr<SymbolModels> symbolModels;  // stage-1 tables, owned here rather than process-wide
+    Crc32 crcTable;
+    KeystreamCipher cipher;
+
+    // Cursors of one run.
+    uint32_t runningCrc = 0;     // of the file being written
+    int32_t blockPosition = 0;   // "QZA1": next byte of blockOutput to hand out
+    int32_t blockRemaining = 0;  // "QZA1": bytes of the current block not yet handed out
+    uint32_t progressTotal = 0;
+    uint32_t progressDone = 0;
+    uint64_t runRestored_ = 0;    // bytes restored by the records of the current run read in turn
+    uint64_t blocksHandedOut_ = 0;
+    size_t currentEntry_ = 0;
+    // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
+    std::vector<uint64_t> solidEnds_;
+    BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
 
     DataPump dataPump_{*this};
 };

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -36,7 +38,8 @@ public:
     // Takes a finished record and the entry it counts towards (or null); returns 0 to stop.
     using Sink = std::function<int32_t(std::vector<uint8_t>& record, ArchiveEntry* entry)>;
 
-    BlockPipeline(BlockEncoder& encoder, uint32_t workers) : encoder_(encoder) {
+    BlockPipeline(BlockEncoder& encoder, uint32_t workers, std::function<void()> allocationProbe)
+        : encoder_(encoder), allocationProbe_(std::move(allocationProbe)) {
         for (uint32_t i = 0; i < workers; ++i) {
             threads_.emplace_back([this] { work(); });
         }
@@ -160,6 +163,7 @@ private:
             }
             if (!scratch) {
                 try {
+                    if (allocationProbe_) allocationProbe_();
                     scratch.reset(new BlockScratch());
                 } catch (const std::bad_alloc&) {
                     std::lock_guard<std::mutex> lock(mutex_);
@@ -180,6 +184,7 @@ private:
             slotDone_.wait(lock, [oldest] { return oldest->done; });
         }
         if (oldest->failed) {
+            // A worker ran out of memory; the caller turns this into the writer's failure.
             throw std::bad_alloc();
         }
         const int32_t ok = sink(oldest->record, oldest->entry);
@@ -189,6 +194,7 @@ private:
     }
 
     BlockEncoder& encoder_;
+    const std::function<void()> allocationProbe_;
     std::vector<std::thread> threads_;
     std::unique_ptr<BlockScratch> scratch_;        // finishing on the calling thread (no workers)
     std::deque<std::unique_ptr<Slot>> inFlight_;   // in stream order; only the calling thread
@@ -346,6 +352,17 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
     if (!checkInputs(inputs)) {
         return 0;
     }
+    // The session's threads are joined on the way out of writeArchive, also when these arrive.
+    try {
+        return writeArchive(output, startOffset, inputs);
+    } catch (const std::bad_alloc&) {
+        return failWith("not enough memory to code the archive");
+    } catch (const std::system_error&) {
+        return failWith("cannot start the threads that code the archive");
+    }
+}
+
+int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs) {
     const bool solid = options_.formatVersion == 1;
     uint32_t headerFlags = options_.extraHeaderFlags & ~(qza::kHeaderHasCrc | qza::kHeaderEnciphered);
     if (options_.headerCrc) headerFlags |= qza::kHeaderHasCrc;
@@ -382,7 +399,7 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
     session->readBuffer.resize(kChunkBytes);
     // With one thread the calling thread finishes the blocks itself.
     const uint32_t workers = options_.threads > 1 ? static_cast<uint32_t>(options_.threads) : 0;
-    session->pipeline.reset(new BlockPipeline(session->encoder, workers));
+    session->pipeline.reset(new BlockPipeline(session->encoder, workers, options_.workerAllocationProbe));
     if (solid) {
         session->accumulator.reserve(kChunkBytes);
         if (options_.encipherData) {

@@ -23,6 +23,9 @@ struct WriterOptions {
     std::string password;           // empty: the format's default pass phrase
     int32_t threads = 1;            // blocks coded at once; 1 codes them on the calling thread
     uint32_t extraHeaderFlags = 0;  // further headerFlags bits, written as given (the reader ignores them)
+    // Tests only: runs on a worker just before it allocates its work space; a std::bad_alloc thrown
+    // from it stands for memory running out there.
+    std::function<void()> workerAllocationProbe;
 };
 
 // One file to store: its name in the archive (CP932, '\' separators) and where to read it.
@@ -56,7 +59,8 @@ public:
                         const std::vector<WriterInput>& inputs);
     // Writes the archive into a file opened for writing (mode 2 or 3), its first byte at startOffset;
     // the bytes before it are the caller's. On failure the file's contents from startOffset on are
-    // undefined and removing it is the caller's task. Returns 1, or 0 with errorMessage() set.
+    // undefined and removing it is the caller's task. Returns 1, or 0 with errorMessage() set; memory
+    // running out, on the calling thread or a worker, and threads that cannot start are failures too.
     int32_t writeToFile(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
 
     // Why the last write failed, in UTF-8 (entry names converted from CP932), for the user.
@@ -66,6 +70,7 @@ private:
     struct Session;
     int32_t failWith(std::string message);
     int32_t checkInputs(const std::vector<WriterInput>& inputs);
+    int32_t writeArchive(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
     int32_t streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry);
     int32_t emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry);
     std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> sinkFor(Session& session);

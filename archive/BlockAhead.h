@@ -6,6 +6,14 @@
 
 #include "BlockDecoder.h"
 
+// A data stream read record by record: before the first byte of each record, startRecord says how
+// many bytes the run's earlier records restore, so that the stream can read the record as it would
+// be read in its turn (deciphered or not), however early it is read.
+class RecordStream : public DataStream {
+public:
+    virtual void startRecord(uint64_t restoredBefore) = 0;
+};
+
 class BlockAhead {
 public:
     virtual ~BlockAhead() = default;
@@ -14,7 +22,7 @@ public:
     // read through stream in stream order, on the caller's thread, inside next(); reading stops at a
     // damaged record and once the records read restore budget bytes, so nothing past the run's last
     // block is read.
-    virtual void begin(DataStream& stream, uint64_t budget) = 0;
+    virtual void begin(RecordStream& stream, uint64_t budget) = 0;
     // The next block of the run, with the result readBlock would give for it: its bytes restored
     // into output (stage 3 runs here, with positionTable, in stream order). A failure read ahead
     // surfaces only at the block where it occurred.

@@ -1,6 +1,7 @@
 // Restoring the entries of a loaded archive below the destination folder: the run with its events,
 // and the pumps that move bytes from the data area (deciphered, block-decoded) into the output files.
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "ArchiveReader.h"
@@ -29,10 +30,11 @@ bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, std::s
 
 // A run of blocks decoded ahead through blockAhead, ended on every way out of the scope that began
 // it (a failure, a stop, a short write's exception). A budget of 0, or no blockAhead, leaves the
-// blocks to be read and decoded in turn.
+// blocks to be read and decoded in turn. Either way the run's records are counted from here.
 class ArchiveReader::AheadRun {
 public:
     AheadRun(ArchiveReader& reader, uint64_t budget) : reader_(reader) {
+        reader_.runRestored_ = 0;
         if (reader_.blockAhead != nullptr && reader_.activeAhead_ == nullptr && budget != 0) {
             reader_.blockAhead->begin(reader_.dataPump_, budget);
             reader_.activeAhead_ = reader_.blockAhead;
@@ -55,6 +57,19 @@ int32_t ArchiveReader::fail(ReaderFailure cause, std::string detail) {
     failure = cause;
     failureDetail = std::move(detail);
     return 0;
+}
+
+int32_t ArchiveReader::failData(BlockError cause) {
+    blockError = cause;
+    return fail(ReaderFailure::dataDamaged, failureDetail);
+}
+
+// Event 25 and a failed run: the output could not be made or written.
+int32_t ArchiveReader::failWrite(const std::string& outputPath) {
+    if (notifyCallback) {
+        notifyCallback(notifyWriteFailed, std::string());
+    }
+    return fail(ReaderFailure::writeFailed, outputPath);
 }
 
 int32_t ArchiveReader::checkEntryNames() {
@@ -91,6 +106,8 @@ int32_t ArchiveReader::extractAll() {
     }
     failure = ReaderFailure::none;
     failureDetail.clear();
+    blockError = BlockError::none;
+    failedBlock = 0;
     if (!buffersReady) {
         return fail(ReaderFailure::noBuffers);
     }
@@ -102,57 +119,63 @@ int32_t ArchiveReader::extractAll() {
     progressDone = 0;
     const int64_t dataStart = int64_t{archiveOffset} + headerLength;
     if (dataStart > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(dataStart))) {
-        return fail(ReaderFailure::dataDamaged, "data area out of reach");
+        failureDetail = "data area out of reach";
+        return failData(BlockError::truncated);
     }
     blockRemaining = 0;
     blockPosition = 0;
-    const std::string prefix = destinationPrefix();
-    int64_t dataConsumed = 0;
+    blocksHandedOut_ = 0;
     if (passwordGiven) {
         // Entry data is keyed without the header label.
         cipher.setKey(qza::passPhrase(password));
     }
-    decipherData = 0;
+    dataPump_.deciphering = false;
     try {
-        // The solid stream is read ahead only when that reads the same bytes as reading in turn.
-        uint64_t solidBytes = 0;
-        for (const ArchiveEntry& entry : entries) {
-            solidBytes += entry.size;
-        }
-        const AheadRun solidRun(*this, formatVersion == 1 && solidRunMayReadAhead() ? solidBytes : 0);
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (!extractEntry(i, prefix, dataConsumed)) {
-                return 0;
-            }
-        }
-        failureDetail.clear();
+        return extractEntries(destinationPrefix());
     } catch (const KolException& error) {
         // The entry's output file was closed on the way out; its partial contents stay.
         if (error.code == KOLERR_SHORT_WRITE) {
-            if (notifyCallback) {
-                notifyCallback(notifyWriteFailed, std::string());
-            }
-            return fail(ReaderFailure::writeFailed, failureDetail);
+            return failWrite(failureDetail);
         }
         return fail(ReaderFailure::dataDamaged, error.message);
+    } catch (const std::bad_alloc&) {
+        return fail(ReaderFailure::noMemory, failureDetail);
     }
+}
+
+int32_t ArchiveReader::extractEntries(const std::string& prefix) {
+    solidEnds_.clear();
+    uint64_t solidBytes = 0;
+    if (formatVersion == 1) {
+        solidEnds_.reserve(entries.size());
+        for (const ArchiveEntry& entry : entries) {
+            solidBytes += entry.size;
+            solidEnds_.push_back(solidBytes);
+        }
+    }
+    // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
+    const AheadRun solidRun(*this, solidBytes);
+    int64_t dataConsumed = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!extractEntry(i, prefix, dataConsumed)) {
+            return 0;
+        }
+    }
+    failureDetail.clear();
     return 1;
 }
 
+// Each entry passes through: output path, folders, event 18, existence settled (overwrite, skip or
+// stop), file created, data delivered, CRC checked, time set, file closed, attributes set.
 int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed) {
-    const ArchiveEntry& entry = entries[index];
+    currentEntry_ = index;
+    const bool writing = testOnly == 0;
     std::string outputPath;
     const bool nameConverted = outputPathOf(index, prefix, &outputPath);
-    const bool writing = testOnly == 0;
-    const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
-
     if (writing && !nameConverted) {
         // Nothing can be created under a name that is no text; the run fails as for a file that
         // cannot be created.
-        if (notifyCallback) {
-            notifyCallback(notifyWriteFailed, std::string());
-        }
-        return fail(ReaderFailure::writeFailed, outputPath);
+        return failWrite(outputPath);
     }
     if (writing) {
         const int32_t separator = lastSeparator(outputPath);
@@ -166,71 +189,25 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     runningCrc = 0;
     failureDetail = outputPath;
 
-    if (writing && notifyCallback && pathExists(outputPath)) {
-        const int32_t answer = notifyCallback(notifyOutputExists, outputPath);
-        if (answer == answerStop) {
-            return fail(ReaderFailure::stopped, outputPath);
-        }
-        if (answer == answerSkip) {
-            if (formatVersion == 1) {
-                // The stream must still move past the entry; its bytes are read the way they were
-                // written, deciphered when the entry is enciphered.
-                if (enciphered && !passwordGiven) {
-                    notifyCallback(notifyEntryPasswordMissing, std::string());
-                    return fail(ReaderFailure::passwordMissing, outputPath);
-                }
-                decipherData = enciphered ? 1 : 0;
-                if (!copySolid(nullptr, entry.size)) {
-                    return 0;
-                }
-            }
-            dataConsumed += entry.packedSize;
+    if (writing) {
+        switch (settleExisting(outputPath)) {
+        case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
+        case Existing::skip:
+            if (!skipEntry(index)) return 0;
+            dataConsumed += entries[index].packedSize;
             return 1;
-        }
-        if (answer == answerOverwrite) {
-            platform::setFileAttributes(makeAbsolutePath(outputPath), platform::kAttributeNormal);
+        case Existing::write: break;
         }
     }
 
     KolFile output;
-    KolFile* target = nullptr;
-    if (writing) {
-        if (!output.open(outputPath, 3)) {
-            if (notifyCallback) {
-                notifyCallback(notifyWriteFailed, std::string());
-            }
-            return fail(ReaderFailure::writeFailed, outputPath);
-        }
-        target = &output;
+    if (writing && !output.open(outputPath, 3)) {
+        return failWrite(outputPath);
     }
-
-    decipherData = enciphered ? 1 : 0;
-    if (enciphered && !passwordGiven) {
-        if (notifyCallback) {
-            notifyCallback(notifyEntryPasswordMissing, std::string());
-        }
-        return fail(ReaderFailure::passwordMissing, outputPath);
-    }
-
-    int32_t delivered = 0;
-    if (formatVersion == 1) {
-        delivered = copySolid(target, entry.size);
-    } else {
-        const int64_t position = int64_t{archiveOffset} + headerLength + dataConsumed;
-        if (position > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(position))) {
-            return fail(ReaderFailure::dataDamaged, outputPath);
-        }
-        if (enciphered) {
-            // Each enciphered entry of this version has a keystream of its own.
-            cipher.setKey(qza::passPhrase(password) + names[index]);
-        }
-        delivered = (entry.flags & qza::kEntryCompressed) ? copyBlocks(target, entry.size)
-                                                         : copyStored(target, entry.size);
-    }
-    if (!delivered) {
+    if (!deliverEntry(index, writing ? &output : nullptr, dataConsumed)) {
         return 0;
     }
-
+    const ArchiveEntry& entry = entries[index];
     if (verifyFileCrc && (entry.flags & qza::kEntryHasCrc) && runningCrc != entry.crc && notifyCallback) {
         notifyCallback(notifyFileCrcError, outputPath);
     }
@@ -240,10 +217,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
         // file is gone, and a later entry would quietly make the folder again.
         if (!pathExists(outputPath)) {
-            if (notifyCallback) {
-                notifyCallback(notifyWriteFailed, std::string());
-            }
-            return fail(ReaderFailure::writeFailed, outputPath);
+            return failWrite(outputPath);
         }
         platform::setFileAttributes(makeAbsolutePath(outputPath), entry.attributes);
     }
@@ -251,10 +225,84 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     return 1;
 }
 
-uint32_t ArchiveReader::readData(uint8_t* buffer, uint32_t count) {
-    const uint32_t arrived = file->read(buffer, count);
-    if (decipherData) {
-        cipher.apply(buffer, arrived);
+// Event 24 for an output that exists, and what its answer means. Without a callback an existing
+// file is replaced without a question and without the attribute reset.
+ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputPath) {
+    if (!notifyCallback || !pathExists(outputPath)) {
+        return Existing::write;
+    }
+    const int32_t answer = notifyCallback(notifyOutputExists, outputPath);
+    if (answer == answerStop) {
+        return Existing::stop;
+    }
+    if (answer == answerSkip) {
+        return Existing::skip;
+    }
+    if (answer == answerOverwrite) {
+        platform::setFileAttributes(makeAbsolutePath(outputPath), platform::kAttributeNormal);
+    }
+    return Existing::write;
+}
+
+// A skipped entry of "QZA1" still moves the stream past its bytes, read the way they were written;
+// one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
+int32_t ArchiveReader::skipEntry(size_t index) {
+    if (formatVersion != 1) {
+        return 1;
+    }
+    const bool enciphered = (entries[index].flags & qza::kEntryEnciphered) != 0;
+    if (enciphered && !passwordGiven) {
+        notifyCallback(notifyEntryPasswordMissing, std::string());
+        return fail(ReaderFailure::passwordMissing, failureDetail);
+    }
+    dataPump_.deciphering = enciphered;
+    return copySolid(nullptr, entries[index].size);
+}
+
+// The entry's bytes from the data area into output (none: a test run), checked and counted.
+int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataConsumed) {
+    const ArchiveEntry& entry = entries[index];
+    const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
+    dataPump_.deciphering = enciphered;
+    if (enciphered && !passwordGiven) {
+        if (notifyCallback) {
+            notifyCallback(notifyEntryPasswordMissing, std::string());
+        }
+        return fail(ReaderFailure::passwordMissing, failureDetail);
+    }
+    if (formatVersion == 1) {
+        return copySolid(output, entry.size);
+    }
+    const int64_t position = int64_t{archiveOffset} + headerLength + dataConsumed;
+    if (position > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(position))) {
+        return failData(BlockError::truncated);
+    }
+    if (enciphered) {
+        // Each enciphered entry of this version has a keystream of its own.
+        cipher.setKey(qza::passPhrase(password) + names[index]);
+    }
+    return (entry.flags & qza::kEntryCompressed) ? copyBlocks(output, entry.size) : copyStored(output, entry.size);
+}
+
+// In "QZA1" a record is read while the entry that needs its first byte is being restored: the first
+// entry whose data ends past the bytes restored before the record (an empty entry reads nothing).
+bool ArchiveReader::recordEnciphered(uint64_t restoredBefore) const {
+    size_t index = currentEntry_;
+    if (formatVersion == 1 && !solidEnds_.empty()) {
+        const auto end = std::upper_bound(solidEnds_.begin(), solidEnds_.end(), restoredBefore);
+        index = end == solidEnds_.end() ? solidEnds_.size() - 1 : size_t(end - solidEnds_.begin());
+    }
+    return index < entries.size() && (entries[index].flags & qza::kEntryEnciphered) != 0;
+}
+
+void ArchiveReader::DataPump::startRecord(uint64_t restoredBefore) {
+    deciphering = reader_.recordEnciphered(restoredBefore);
+}
+
+uint32_t ArchiveReader::DataPump::read(uint8_t* buffer, uint32_t count) {
+    const uint32_t arrived = reader_.file->read(buffer, count);
+    if (deciphering) {
+        reader_.cipher.apply(buffer, arrived);
     }
     return arrived;
 }
@@ -275,20 +323,20 @@ void ArchiveReader::reportProgress(uint32_t count) {
     }
 }
 
-// The keystream advances only while decipherData is set, and a solid run sets it per entry as the
-// entry is reached: records read ahead for a later entry would be deciphered (or not) by the wrong
-// setting unless every entry sets it alike.
-bool ArchiveReader::solidRunMayReadAhead() const {
-    const auto enciphered = [](const ArchiveEntry& e) { return (e.flags & qza::kEntryEnciphered) != 0; };
-    return std::all_of(entries.begin(), entries.end(), enciphered) ||
-           std::none_of(entries.begin(), entries.end(), enciphered);
-}
-
 BlockResult ArchiveReader::nextBlock() {
+    BlockResult block;
     if (activeAhead_ != nullptr) {
-        return activeAhead_->next(blockOutput.get(), positionTable.get());
+        block = activeAhead_->next(blockOutput.get(), positionTable.get());
+    } else {
+        dataPump_.startRecord(runRestored_);
+        block = readBlock(workBuffers(), dataPump_);
+        runRestored_ += block.length;
     }
-    return readBlock(workBuffers(), dataPump_);
+    ++blocksHandedOut_;
+    if (!block.ok()) {
+        failedBlock = blocksHandedOut_;
+    }
+    return block;
 }
 
 BlockBuffers ArchiveReader::workBuffers() const {
@@ -306,8 +354,8 @@ BlockBuffers ArchiveReader::workBuffers() const {
 int32_t ArchiveReader::copyStored(KolFile* output, uint32_t size) {
     while (size != 0) {
         const uint32_t chunk = std::min(size, qza::kStoredChunkBytes);
-        if (readData(blockOutput.get(), chunk) != chunk) {
-            return fail(ReaderFailure::dataDamaged, failureDetail);
+        if (dataPump_.read(blockOutput.get(), chunk) != chunk) {
+            return failData(BlockError::truncated);
         }
         writeOutput(output, blockOutput.get(), chunk);
         size -= chunk;
@@ -320,10 +368,14 @@ int32_t ArchiveReader::copyBlocks(KolFile* output, uint32_t size) {
     const AheadRun entryRun(*this, size);
     while (size != 0) {
         const BlockResult block = nextBlock();
+        if (!block.ok()) {
+            return failData(block.error);
+        }
         // A record restoring nothing would never finish the entry; one restoring more than the
         // entry has left would belong to two entries, which this version never allows.
-        if (!block.ok() || block.length == 0 || block.length > size) {
-            return fail(ReaderFailure::dataDamaged, failureDetail);
+        if (block.length == 0 || block.length > size) {
+            failedBlock = blocksHandedOut_;
+            return failData(BlockError::corrupt);
         }
         writeOutput(output, blockOutput.get(), block.length);
         size -= block.length;
@@ -336,8 +388,12 @@ int32_t ArchiveReader::copySolid(KolFile* output, uint32_t size) {
     while (size != 0) {
         if (blockRemaining == 0) {
             const BlockResult block = nextBlock();
-            if (!block.ok() || block.length == 0 || block.length > qzf::kOutputBufferBytes) {
-                return fail(ReaderFailure::dataDamaged, failureDetail);
+            if (!block.ok()) {
+                return failData(block.error);
+            }
+            if (block.length == 0 || block.length > qzf::kOutputBufferBytes) {
+                failedBlock = blocksHandedOut_;
+                return failData(BlockError::corrupt);
             }
             blockRemaining = static_cast<int32_t>(block.length);
             blockPosition = 0;

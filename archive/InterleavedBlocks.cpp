@@ -23,7 +23,7 @@ BlockBuffers InterleavedBlocks::buffersFor(const Slot& slot) const {
     return buffers;
 }
 
-void InterleavedBlocks::begin(DataStream& stream, uint64_t budget) {
+void InterleavedBlocks::begin(RecordStream& stream, uint64_t budget) {
     end();
     stream_ = &stream;
     budget_ = budget;
@@ -31,6 +31,7 @@ void InterleavedBlocks::begin(DataStream& stream, uint64_t budget) {
 
 void InterleavedBlocks::readSlot(Slot& slot) {
     ++inFlight_;
+    stream_->startRecord(readAhead_);
     slot.error = readRecord(slot.record, slot.record, *stream_, slot.head);
     if (slot.error != BlockError::none || slot.head.length == 0) {
         // The stream is off its record boundaries, or the caller stops at this empty block.

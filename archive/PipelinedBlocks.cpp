@@ -114,7 +114,7 @@ void PipelinedBlocks::workerLoop(Worker& worker) {
     }
 }
 
-void PipelinedBlocks::begin(DataStream& stream, uint64_t budget) {
+void PipelinedBlocks::begin(RecordStream& stream, uint64_t budget) {
     end();
     stream_ = &stream;
     budget_ = budget;
@@ -126,6 +126,7 @@ void PipelinedBlocks::fill() {
     while (inFlight_ < slots_.size() && !streamStopped_ && (readAhead_ < budget_ || inFlight_ == 0)) {
         Slot& slot = slots_[(first_ + inFlight_) % slots_.size()];
         ++inFlight_;
+        stream_->startRecord(readAhead_);
         slot.error = readRecord(slot.record.get(), slot.record.get(), *stream_, slot.head);
         if (slot.error != BlockError::none || slot.head.length == 0) {
             // The stream is off its record boundaries, or the caller stops at this empty block.

@@ -25,7 +25,7 @@ public:
 
     bool ready() const { return ready_; }
 
-    void begin(DataStream& stream, uint64_t budget) override;
+    void begin(RecordStream& stream, uint64_t budget) override;
     BlockResult next(uint8_t* output, uint32_t* positionTable) override;
     void end() override;
 
@@ -63,7 +63,7 @@ private:
     bool stopping_ = false;
 
     // The caller's thread only.
-    DataStream* stream_ = nullptr;
+    RecordStream* stream_ = nullptr;
     uint64_t budget_ = 0;    // bytes the run restores in all
     uint64_t readAhead_ = 0; // bytes restored by the records read so far
     bool streamStopped_ = false;  // a record failed, or restores nothing: read no further

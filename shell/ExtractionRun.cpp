@@ -26,7 +26,9 @@ int32_t onNotify(int32_t code, std::string text) {
     return decision.answer;
 }
 
-int32_t runExtraction(std::string destination) {
+namespace {
+
+int32_t extractInto(const std::string& destination) {
     std::string archivePath;
     // A path the platform cannot hand over whole (too long for its buffer) is a failed run, not a
     // truncated path that might name some other file.
@@ -61,6 +63,18 @@ int32_t runExtraction(std::string destination) {
     barDone = 0;
     platform::drawBar();
     return 1;
+}
+
+}  // namespace
+
+int32_t runExtraction(std::string destination) {
+    // Memory running out for a path or a name list ends the run as a failure the user is told of,
+    // not through the silent end of the program.
+    try {
+        return extractInto(destination);
+    } catch (...) {
+        return 0;
+    }
 }
 
 int32_t startStub(const platform::StartInfo& start) {

@@ -178,11 +178,19 @@ std::string ReaderSession::describeFailure() const {
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
         return archive + " holds an entry name that could write outside the destination: '" + detail + "'";
-    case ReaderFailure::dataDamaged:
-        if (anyEntryEnciphered()) {
-            return "the data of '" + detail + "' cannot be decoded: the archive is damaged or the password is wrong";
+    case ReaderFailure::dataDamaged: {
+        std::string cause;
+        if (reader.failedBlock != 0) {
+            cause = ": block " + std::to_string(reader.failedBlock) + ": " + blockErrorText(reader.blockError);
+        } else if (reader.blockError != BlockError::none) {
+            cause = ": " + std::string(reader.blockError == BlockError::truncated ? "truncated" : blockErrorText(reader.blockError));
         }
-        return "the data of '" + detail + "' is damaged";
+        if (anyEntryEnciphered()) {
+            return "the data of '" + detail + "' cannot be decoded" + cause +
+                   " (the archive is damaged or the password is wrong)";
+        }
+        return "the data of '" + detail + "' is damaged" + cause;
+    }
     case ReaderFailure::passwordMissing:
         return "'" + detail + "' is enciphered and no password was given";
     case ReaderFailure::writeFailed:
@@ -191,6 +199,8 @@ std::string ReaderSession::describeFailure() const {
         return "stopped at '" + detail + "'";
     case ReaderFailure::noBuffers:
         return "not enough memory for the work buffers";
+    case ReaderFailure::noMemory:
+        return "not enough memory to read " + archive;
     }
     return "the archive " + archive + " could not be read";
 }

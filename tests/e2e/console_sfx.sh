@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end run of the console self-extractor, driven on stdin: restore a folder with Japanese
 # names, the overwrite question answered no and yes, a cancelled question, a damaged archive, an
-# enciphered entry and an executable path too long to be read.
+# enciphered entry, an executable path too long to be read and a header larger than memory allows.
 #   console_sfx.sh QZA_TOOL LINUX_STUB
 set -u
 qza=$1
@@ -140,6 +140,19 @@ mkdir -p "$work/d10"
 check "long path: failure message only" [ "$(grep -F おしらせ "$work/err")" = "$failed" ]
 check "long path: no folder question" [ "$(grep -c -F 展開先フォルダの選択 "$work/err")" = 0 ]
 check "long path: exit code 0" [ "$(cat "$work/rc")" = 0 ]
+
+# 11. A header that declares more entries than memory allows (a sparse file, 512 MiB of entry
+# table): the failure message, not the program's silent end. (AddressSanitizer cannot start under
+# a limit on address space, so its build skips this.)
+if ! ldd "$stub" 2>/dev/null | grep -q libasan; then
+  cp "$work/pack.sfx" "$work/huge.sfx"
+  printf '\x00\x00\x00\x01\x20\x00\x00\x20' | dd of="$work/huge.sfx" bs=1 seek=$((start + 8)) conv=notrunc status=none
+  truncate -s $((start + 0x20000020 + 4096)) "$work/huge.sfx"
+  mkdir "$work/d11"
+  (ulimit -v 262144; printf '%s\n' "$work/d11" | "$work/huge.sfx" >/dev/null 2>"$work/err"; echo $? > "$work/rc")
+  check "header beyond memory: the failure message" [ "$(grep -F おしらせ "$work/err")" = "$failed" ]
+  check "header beyond memory: nothing written" [ -z "$(ls "$work/d11")" ]
+fi
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

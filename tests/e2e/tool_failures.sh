@@ -89,6 +89,13 @@ for archive in a0 a1; do
   q test "$work/t.qza"
   check "$archive truncated: exit 2" rc_is 2
   check "$archive truncated: one line" err_lines 1
+  check "$archive truncated: the block and its cause named" err_has 'block [0-9]*: truncated record'
+done
+# A record whose tag is unknown: its number in the data area and the cause.
+for vector in block-unknown-tag unknown-tag-mid-stream; do
+  q test "$(dirname "$0")/../vectors/invalid/$vector.qza"
+  check "$vector: exit 2" rc_is 2
+  check "$vector: the block and its cause named" err_has 'block [12]: unsupported record'
 done
 
 # Names and sizes the format cannot hold: refused, the file named, no archive left, and an older

@@ -250,12 +250,14 @@ TEST(ArchiveReader, BuffersComeAndGo) {
     ASSERT_EQ(reader.allocateBuffers(), 1);
     EXPECT_EQ(reader.buffersReady, 1);
     // The block output buffer and the position table start out zero: the encoder mirrors them.
-    for (size_t i = 0; i < qzf::kOutputBufferBytes; i += 4093) EXPECT_EQ(reader.blockOutput[i], 0);
-    for (size_t i = 0; i < qzf::kPositionTableEntries; i += 511) EXPECT_EQ(reader.positionTable[i], 0u);
+    const BlockBuffers buffers = reader.workBuffers();
+    for (size_t i = 0; i < qzf::kOutputBufferBytes; i += 4093) EXPECT_EQ(buffers.output[i], 0);
+    for (size_t i = 0; i < qzf::kPositionTableEntries; i += 511) EXPECT_EQ(buffers.positionTable[i], 0u);
     reader.releaseBuffers();
     EXPECT_EQ(reader.buffersReady, 0);
-    EXPECT_FALSE(reader.blockOutput);
-    EXPECT_FALSE(reader.symbolModels);
+    const BlockBuffers released = reader.workBuffers();
+    EXPECT_EQ(released.output, nullptr);
+    EXPECT_EQ(released.models, nullptr);
 }
 
 }  // namespace

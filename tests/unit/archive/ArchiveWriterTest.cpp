@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 #include "ArchiveReader.h"
 #include "ArchiveTestSupport.h"
@@ -60,6 +61,27 @@ TEST(ArchiveWriter, RefusesAndLeavesNothingBehind) {
         ArchiveWriter writer(options);
         EXPECT_EQ(writer.writeToPath(path, inputs), 0);
         EXPECT_NE(writer.errorMessage().find(c.message), std::string::npos) << writer.errorMessage();
+        EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+        EXPECT_FALSE(exists(path + ".part"));
+    }
+}
+
+// A worker that cannot have its work space must not end the program: the run is refused like any
+// other, and the archive at that name is left as it was.
+TEST(ArchiveWriter, MemoryRunningOutOnAWorkerIsARefusal) {
+    for (int32_t version : {0, 1}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        TempDir dir;
+        const std::vector<WriterInput> inputs = {inputFor(dir, "big", generatedBytes(3 << 20, 7), "s0")};
+        const std::string path = dir.system("a.qza");
+        writeBytes(path, {'k', 'e', 'e', 'p'});
+        WriterOptions options;
+        options.formatVersion = version;
+        options.threads = 2;
+        options.workerAllocationProbe = [] { throw std::bad_alloc(); };
+        ArchiveWriter writer(options);
+        EXPECT_EQ(writer.writeToPath(path, inputs), 0);
+        EXPECT_NE(writer.errorMessage().find("not enough memory"), std::string::npos) << writer.errorMessage();
         EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
         EXPECT_FALSE(exists(path + ".part"));
     }

@@ -20,9 +20,10 @@ namespace {
 
 // ---- Block by block, straight from a stream of records ----
 
-class MemoryStream : public DataStream {
+class MemoryStream : public RecordStream {
 public:
     explicit MemoryStream(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    void startRecord(uint64_t) override {}
     uint32_t read(uint8_t* buffer, uint32_t count) override {
         const size_t n = std::min(size_t(count), bytes_.size() - at_);
         std::copy(bytes_.begin() + long(at_), bytes_.begin() + long(at_ + n), buffer);

@@ -10,7 +10,10 @@
 #include "ReadAheadTestSupport.h"
 #include "ArchiveWriter.h"
 #include "Paths.h"
+#include "InterleavedBlocks.h"
+#include "KeystreamCipher.h"
 #include "PipelinedBlocks.h"
+#include "Crc32.h"
 
 using namespace archive_test;
 
@@ -190,6 +193,64 @@ TEST(PipelinedBlocks, MixedEncipheringReadsInTurn) {
     const Outcome ahead = run(dir, archive, contents, 2, "pw");
     EXPECT_EQ(ahead.outputs[1], contents[1].bytes);
     EXPECT_NE(ahead.outputs[3], contents[3].bytes);
+}
+
+// Entries enciphered and plain in turns, their stored records crossing entry boundaries, each record
+// enciphered exactly when the entry restored at its turn is: read in turn, or ahead on one thread or
+// on workers, every entry comes back whole.
+TEST(PipelinedBlocks, MixedEncipheredEntriesRestoreWhateverReadsAhead) {
+    const std::vector<File> contents = {{"a", generatedBytes(3000, 21)},
+                                        {"b", generatedBytes(5000, 22)},
+                                        {"empty", {}},
+                                        {"c", generatedBytes(2000, 23)},
+                                        {"d", generatedBytes(3000, 24)}};
+    const std::vector<bool> enciphered = {false, true, true, false, true};
+    std::vector<uint8_t> stream;
+    std::vector<ArchiveEntry> entries;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < contents.size(); ++i) {
+        append(stream, contents[i].bytes);
+        ArchiveEntry entry;
+        entry.flags = qza::kEntryHasCrc | (enciphered[i] ? qza::kEntryEnciphered : 0);
+        entry.crc = Crc32().update(contents[i].bytes.data(), contents[i].bytes.size(), 0);
+        entry.size = uint32_t(contents[i].bytes.size());
+        entries.push_back(entry);
+        names.push_back(contents[i].name);
+    }
+    // Records start at 0 and 2000 (in a), 4500 (in b), 8500 (in c) and 10000 (in d, after the end of c).
+    const size_t cuts[] = {0, 2000, 4500, 8500, 10000, stream.size()};
+    const size_t entryEnds[] = {3000, 8000, 8000, 10000, 13000};
+    std::vector<uint8_t> archive = encodeHeader('1', 0, entries, names, "");
+    KeystreamCipher cipher;
+    cipher.setKey(qza::passPhrase("pw"));
+    for (size_t r = 0; r + 1 < sizeof cuts / sizeof cuts[0]; ++r) {
+        std::vector<uint8_t> record = storedRecord(slice(stream, cuts[r], cuts[r + 1] - cuts[r]));
+        const size_t owner = size_t(std::upper_bound(std::begin(entryEnds), std::end(entryEnds), cuts[r]) -
+                                    std::begin(entryEnds));
+        if (enciphered[owner]) cipher.apply(record.data(), record.size());
+        append(archive, record);
+    }
+    TempDir dir;
+    writeBytes(dir.system("mixed.qza"), archive);
+    for (uint32_t workers : {0u, 2u}) {
+        const Outcome outcome = run(dir, dir.system("mixed.qza"), contents, workers, "pw");
+        EXPECT_EQ(outcome.result, 1) << "workers " << workers;
+        for (size_t i = 0; i < contents.size(); ++i) {
+            EXPECT_TRUE(outcome.outputs[i] == contents[i].bytes) << contents[i].name << ", workers " << workers;
+        }
+    }
+    // Read ahead on the one thread, as the self-extractor does.
+    ArchiveReader reader;
+    const std::string destination = dir.system("interleaved");
+    prepareReader(reader, dir.system("mixed.qza"), destination);
+    reader.passwordGiven = 1;
+    reader.password = "pw";
+    InterleavedBlocks interleaved(reader.workBuffers());
+    ASSERT_TRUE(interleaved.ready());
+    reader.blockAhead = &interleaved;
+    const Outcome outcome = extractAndCollect(reader, destination, contents);
+    EXPECT_EQ(outcome.result, 1);
+    for (size_t i = 0; i < contents.size(); ++i) EXPECT_TRUE(outcome.outputs[i] == contents[i].bytes) << contents[i].name;
 }
 
 }  // namespace

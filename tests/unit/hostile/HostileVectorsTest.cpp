@@ -66,6 +66,7 @@ const char* causeName(ReaderFailure failure) {
         case ReaderFailure::writeFailed: return "writeFailed";
         case ReaderFailure::stopped: return "stopped";
         case ReaderFailure::noBuffers: return "noBuffers";
+        case ReaderFailure::noMemory: return "noMemory";
     }
     return "?";
 }
@@ -114,10 +115,29 @@ std::vector<std::string> escapedFiles(const fs::path& parent) {
     return found;
 }
 
+const char* blockErrorName(BlockError error) {
+    switch (error) {
+        case BlockError::none: return "none";
+        case BlockError::truncated: return "truncated";
+        case BlockError::corrupt: return "corrupt";
+        case BlockError::unsupported: return "unsupported";
+        case BlockError::tooLarge: return "tooLarge";
+        case BlockError::io: return "io";
+    }
+    return "?";
+}
+
 struct RunResult {
     int32_t result = -1;
     ReaderFailure failure = ReaderFailure::none;
+    BlockError blockError = BlockError::none;
     std::vector<ArchiveEntry> entries;
+    // The failure as the manifest names it: a damaged data area with the block's cause.
+    std::string cause() const {
+        std::string name = causeName(failure);
+        if (failure == ReaderFailure::dataDamaged) name += std::string(":") + blockErrorName(blockError);
+        return name;
+    }
 };
 
 RunResult extractVector(const std::string& file, const TempDir& parent, bool testOnly) {
@@ -134,6 +154,7 @@ RunResult extractVector(const std::string& file, const TempDir& parent, bool tes
     reader.testOnly = testOnly ? 1 : 0;
     run.result = reader.extractAll();
     run.failure = reader.failure;
+    run.blockError = reader.blockError;
     run.entries = reader.entries;
     return run;
 }
@@ -165,7 +186,7 @@ TEST(HostileVectors, EachFailsWithItsCauseAndWritesOnlyBelowTheDestination) {
         std::ofstream(parent.nativePath() + "/canary.txt") << "canary";
         const RunResult run = extractVector(m.file, parent, false);
 
-        EXPECT_EQ(causeName(run.failure), m.cause);
+        EXPECT_EQ(run.cause(), m.cause);
         EXPECT_EQ(run.result, m.cause == "ok" ? 1 : 0);
         EXPECT_EQ(sawEvent(notifyWriteFailed), m.cause == "writeFailed");
         EXPECT_EQ(sawEvent(notifyEntryPasswordMissing), m.cause == "passwordMissing");
@@ -191,7 +212,7 @@ TEST(HostileVectors, TestRunsFailAlikeAndWriteNothing) {
         const RunResult run = extractVector(m.file, parent, true);
         // A test run writes nothing, so only the write failure turns into success.
         const std::string expected = m.cause == "writeFailed" ? "ok" : m.cause;
-        EXPECT_EQ(causeName(run.failure), expected);
+        EXPECT_EQ(run.cause(), expected);
         EXPECT_EQ(run.result, expected == "ok" ? 1 : 0);
         EXPECT_EQ(treeBelow(parent.nativePath()), std::vector<std::string>{"dest"});
     }

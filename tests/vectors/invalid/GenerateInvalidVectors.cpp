@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
         std::fprintf(manifest,
                      "# Hostile archives, made by make_invalid_vectors: \"file cause reason\". The cause is the\n"
                      "# reader's failure after extracting into an empty folder with no passwords, events 21, 22,\n"
-                     "# 26 and 27 answered with stop and existing files overwritten; ok means the run succeeds.\n");
+                     "# 26 and 27 answered with stop and existing files overwritten; ok means the run succeeds.\n"
+                     "# A damaged data area names the cause of the block it fails at: dataDamaged:corrupt,\n"
+                     "# :truncated, :unsupported or :tooLarge.\n");
         for (const InvalidVector& v : vectors) {
             FILE* f = std::fopen((out + "/" + v.file).c_str(), "wb");
             if (f == nullptr || (!v.bytes.empty() && std::fwrite(v.bytes.data(), 1, v.bytes.size(), f) != v.bytes.size())) {

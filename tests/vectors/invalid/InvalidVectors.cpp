@@ -161,15 +161,15 @@ std::vector<InvalidVector> buildInvalidVectors(const std::string& blockVectorFol
     add("trunc-in-names.qza", "headerTruncated", "cut inside the first name", cut(base, table + 3));
     add("trunc-before-trailer.qza", "headerTruncated", "cut where checkWord begins", cut(base, h - 8));
     add("trunc-in-trailer.qza", "headerTruncated", "cut where the header CRC begins", cut(base, h - 4));
-    add("trunc-after-header.qza", "dataDamaged", "the header whole, no data area", cut(base, h));
-    add("trunc-in-record-frame.qza", "dataDamaged", "cut between a record's tag and its length", cut(base, h + 4));
-    add("trunc-in-record-head.qza", "dataDamaged", "cut inside a compressed record's head", cut(base, h + 12));
-    add("trunc-in-coded-streams.qza", "dataDamaged", "cut one byte before a compressed record ends",
+    add("trunc-after-header.qza", "dataDamaged:truncated", "the header whole, no data area", cut(base, h));
+    add("trunc-in-record-frame.qza", "dataDamaged:truncated", "cut between a record's tag and its length", cut(base, h + 4));
+    add("trunc-in-record-head.qza", "dataDamaged:truncated", "cut inside a compressed record's head", cut(base, h + 12));
+    add("trunc-in-coded-streams.qza", "dataDamaged:truncated", "cut one byte before a compressed record ends",
         cut(base, h + alphaRecord.size() - 1));
-    add("trunc-between-records.qza", "dataDamaged",
+    add("trunc-between-records.qza", "dataDamaged:truncated",
         "cut after the first record: the first file is whole, the second has no data",
         cut(base, h + alphaRecord.size()));
-    add("trunc-in-stored-record.qza", "dataDamaged", "cut inside a stored record's payload",
+    add("trunc-in-stored-record.qza", "dataDamaged:truncated", "cut inside a stored record's payload",
         cut(base, base.size() - 2));
 
     // Header sizes that do not fit together. Patched fields are resealed so the CRC check passes
@@ -237,30 +237,31 @@ std::vector<InvalidVector> buildInvalidVectors(const std::string& blockVectorFol
         Bytes record = word(qzf::kTagStored);
         append(record, word(qzf::kOutputBufferBytes + 1));
         append(record, Bytes(64, 'x'));
-        add("stored-length-past-buffer.qza", "dataDamaged", "a stored record with L one past the output buffer",
+        add("stored-length-past-buffer.qza", "dataDamaged:tooLarge", "a stored record with L one past the output buffer",
             oneRecord(record, qzf::kOutputBufferBytes + 1));
     }
-    add("block-length-past-buffer.qza", "dataDamaged", "a compressed record with L one past the output buffer",
+    add("block-length-past-buffer.qza", "dataDamaged:tooLarge", "a compressed record with L one past the output buffer",
         recordPatched(4, qzf::kOutputBufferBytes + 1));
-    add("block-n-past-buffer.qza", "dataDamaged", "N one past the transform buffers",
+    add("block-n-past-buffer.qza", "dataDamaged:tooLarge", "N one past the transform buffers",
         recordPatched(8, qzf::kMaxTransformBytes + 1));
-    add("block-index-past-n.qza", "dataDamaged", "the primary index equal to N",
+    add("block-index-past-n.qza", "dataDamaged:corrupt", "the primary index equal to N",
         recordPatched(12, loadLE32(alphaRecord.data() + 8)));
-    add("block-streams-past-buffer.qza", "dataDamaged", "S1 so large that the record overflows the record buffer",
+    add("block-streams-past-buffer.qza", "dataDamaged:tooLarge", "S1 so large that the record overflows the record buffer",
         recordPatched(16, qzf::kRecordBufferBytes - headBytes));
-    add("block-streams-past-data.qza", "dataDamaged", "S1 1000 bytes longer than the data that follows",
+    add("block-streams-past-data.qza", "dataDamaged:truncated", "S1 1000 bytes longer than the data that follows",
         recordPatched(16, loadLE32(alphaRecord.data() + 16) + 1000));
     {
         // The same literal run longer than N, runs below zero and index past N as the committed
         // hand-coded block vectors; each restores 22 bytes when it is sound.
-        const char* vectors[][2] = {{"run-past-n.qzf1", "a literal run longer than what is left of N"},
-                                    {"negative-runs.qzf1", "symbol runs that reach below the symbol buffer"},
-                                    {"unknown-tag.qzf", "a record tag that is none of QZF0, QZF1, QZF2"}};
+        const char* vectors[][3] = {
+            {"run-past-n.qzf1", "dataDamaged:corrupt", "a literal run longer than what is left of N"},
+            {"negative-runs.qzf1", "dataDamaged:corrupt", "symbol runs that reach below the symbol buffer"},
+            {"unknown-tag.qzf", "dataDamaged:unsupported", "a record tag that is none of QZF0, QZF1, QZF2"}};
         for (const auto& entry : vectors) {
             const Bytes record = readFile(blockVectorFolder + "/" + entry[0]);
             std::string name = std::string("block-") + entry[0];
             name = name.substr(0, name.find('.')) + ".qza";
-            add(name, "dataDamaged", entry[1], oneRecord(record, 22));
+            add(name, entry[1], entry[2], oneRecord(record, 22));
         }
     }
     {
@@ -272,34 +273,34 @@ std::vector<InvalidVector> buildInvalidVectors(const std::string& blockVectorFol
         storeLE32(record.data() + 4, 500);
         Member m = member("a.txt", same);
         m.size = 500;
-        add("block-match-past-l.qza", "dataDamaged", "a match longer than what is left of L", archive('1', {m}, record));
+        add("block-match-past-l.qza", "dataDamaged:corrupt", "a match longer than what is left of L", archive('1', {m}, record));
     }
     {
         Bytes bad = alphaRecord;
         append(bad, word(0x39465A51));  // "QZF9"
         append(bad, word(5));
         append(bad, text("beta\n"));
-        add("unknown-tag-mid-stream.qza", "dataDamaged",
+        add("unknown-tag-mid-stream.qza", "dataDamaged:unsupported",
             "the second record has tag QZF9; the first file is restored whole",
             archive('1', {member("alpha.txt", alpha), member(betaName, beta)}, bad));
     }
-    add("stored-zero-length.qza", "dataDamaged", "a stored record of L 0 where 10 bytes are expected",
+    add("stored-zero-length.qza", "dataDamaged:corrupt", "a stored record of L 0 where 10 bytes are expected",
         archive('1', {member("ten.txt", text("0123456789"))}, storedRecord(Bytes())));
     {
         Bytes records = storedRecord(text("01234"));
         append(records, storedRecord(Bytes()));
         append(records, storedRecord(text("56789")));
-        add("stored-zero-length-mid-entry.qza", "dataDamaged",
+        add("stored-zero-length-mid-entry.qza", "dataDamaged:corrupt",
             "a stored record of L 0 between two halves of one file",
             archive('1', {member("ten.txt", text("0123456789"))}, records));
     }
     {
         Member m = member("alpha.txt", alpha);
         m.size = static_cast<uint32_t>(alpha.size()) + 1000;
-        add("solid-short-of-declared-size.qza", "dataDamaged", "the entry declares 1000 bytes more than the records hold",
+        add("solid-short-of-declared-size.qza", "dataDamaged:truncated", "the entry declares 1000 bytes more than the records hold",
             archive('1', {m}, alphaRecord));
         m.size = 0xFFFFFFF0u;
-        add("solid-declared-size-huge.qza", "dataDamaged", "the entry declares 4 GiB over one small record",
+        add("solid-declared-size-huge.qza", "dataDamaged:truncated", "the entry declares 4 GiB over one small record",
             archive('1', {m}, alphaRecord));
     }
     add("enciphered-entry-no-password.qza", "passwordMissing", "an enciphered entry and no password (event 28)",
@@ -312,29 +313,29 @@ std::vector<InvalidVector> buildInvalidVectors(const std::string& blockVectorFol
         Member m = member("alpha.txt", alpha);
         m.size = 100;
         m.packedSize = static_cast<uint32_t>(record.size());
-        add("v0-record-past-entry.qza", "dataDamaged", "a record restoring more than the entry's 100 bytes",
+        add("v0-record-past-entry.qza", "dataDamaged:corrupt", "a record restoring more than the entry's 100 bytes",
             archive('0', {m}, record));
     }
     {
         Member m = member("ten.txt", text("0123456789"));
         m.packedSize = 8;
-        add("v0-zero-length-record.qza", "dataDamaged", "a stored record of L 0 for a compressed entry of 10 bytes",
+        add("v0-zero-length-record.qza", "dataDamaged:corrupt", "a stored record of L 0 for a compressed entry of 10 bytes",
             archive('0', {m}, storedRecord(Bytes())));
     }
     {
         Member m = member("big.txt", alpha, qza::kEntryHasCrc);
-        add("v0-stored-short.qza", "dataDamaged", "a stored entry whose bytes stop 100 short",
+        add("v0-stored-short.qza", "dataDamaged:truncated", "a stored entry whose bytes stop 100 short",
             archive('0', {m}, cut(alpha, alpha.size() - 100)));
     }
     {
         Member first = member("first.txt", text("first"), qza::kEntryHasCrc);
         first.packedSize = 0x7FFFFFF0u;
         Member second = member("second.txt", text("second"), qza::kEntryHasCrc);
-        add("v0-offset-out-of-reach.qza", "dataDamaged",
+        add("v0-offset-out-of-reach.qza", "dataDamaged:truncated",
             "the first entry's packed size puts the second beyond a signed 32-bit position",
             archive('0', {first, second}, text("firstsecond")));
         first.packedSize = 100000;
-        add("v0-offset-past-file.qza", "dataDamaged", "the first entry's packed size puts the second past the file",
+        add("v0-offset-past-file.qza", "dataDamaged:truncated", "the first entry's packed size puts the second past the file",
             archive('0', {first, second}, text("firstsecond")));
     }
 
