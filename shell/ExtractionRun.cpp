@@ -3,12 +3,13 @@
 
 #include "ArchiveReader.h"
 #include "EventTable.h"
-#include "InterleavedBlocks.h"
+#include "ReadAhead.h"
 #include "Paths.h"
 #include "ProgressBar.h"
 #include "ShellTexts.h"
 #include "StubRecord.h"
 #include "platform_fs.h"
+#include "platform_thread.h"
 
 int32_t onProgress(uint32_t done, uint32_t total) {
     barDone = done;
@@ -28,6 +29,14 @@ int32_t onNotify(int32_t code, std::string text) {
 
 namespace {
 
+uint32_t decodeWorkers() {
+    uint32_t workers = platform::logicalProcessors();
+    if (workers > ReadAhead::kMaxWorkers) workers = ReadAhead::kMaxWorkers;
+    const uint32_t cap = platform::workerCap();
+    if (cap != 0 && workers > cap) workers = cap;
+    return workers;
+}
+
 int32_t extractInto(const std::string& destination) {
     std::string archivePath;
     // A path the platform cannot hand over whole (too long for its buffer) is a failed run, not a
@@ -39,8 +48,10 @@ int32_t extractInto(const std::string& destination) {
     if (reader.allocateBuffers() == 0) {
         return 0;
     }
-    // Without its spare record buffer the blocks are simply decoded in turn.
-    InterleavedBlocks ahead(reader.workBuffers());
+    // Later blocks' stages 1 and 2 on every processor (within the limit); on one processor, or
+    // when no thread starts, interleaved on this thread; without even a spare record buffer, in
+    // turn. Every event, message and write stays on this thread either way.
+    ReadAhead ahead(reader.workBuffers(), decodeWorkers());
     if (ahead.ready()) reader.blockAhead = &ahead;
     reader.passwordGiven = 0;
     reader.progressCallback = onProgress;

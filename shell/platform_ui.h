@@ -37,4 +37,8 @@ enum class Pick { chosen, cancelled, failed };
 // Pick::failed means the folder picked has no file-system path the program can use.
 Pick chooseDestination(const std::string& initialFolder, std::string* folder);
 
+// The cap on the workers that decode ahead, for benchmarks and tests only: the environment variable
+// QZA_SFX_WORKERS as a number from 1 up; 0 when it is not set (no cap) or not such a number.
+uint32_t workerCap();
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ProgressBar.h"
@@ -112,6 +113,16 @@ Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
         return Pick::chosen;
     }
     return systemPathFromNative(line, folder) ? Pick::chosen : Pick::failed;
+}
+
+uint32_t workerCap() {
+    const char* text = std::getenv("QZA_SFX_WORKERS");
+    if (text == nullptr) {
+        return 0;
+    }
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return end != text && *end == '\0' && value <= 0xFFFF ? uint32_t(value) : 0;
 }
 
 }  // namespace platform

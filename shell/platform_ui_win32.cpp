@@ -222,4 +222,20 @@ Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     return Pick::chosen;
 }
 
+uint32_t workerCap() {
+    wchar_t text[16];
+    const DWORD length = GetEnvironmentVariableW(L"QZA_SFX_WORKERS", text, 16);
+    if (length == 0 || length >= 16) {
+        return 0;
+    }
+    uint32_t value = 0;
+    for (DWORD i = 0; i < length; ++i) {
+        if (text[i] < L'0' || text[i] > L'9' || value > 0xFFFF) {
+            return 0;
+        }
+        value = value * 10 + uint32_t(text[i] - L'0');
+    }
+    return value;
+}
+
 }  // namespace platform

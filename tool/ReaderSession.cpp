@@ -3,15 +3,13 @@
 #include "ReaderSession.h"
 
 #include <algorithm>
-#include <memory>
-#include <thread>
 
 #include "ArchiveLocator.h"
-#include "InterleavedBlocks.h"
 #include "PasswordSource.h"
-#include "PipelinedBlocks.h"
+#include "ReadAhead.h"
 #include "platform_console.h"
 #include "platform_fs.h"
+#include "platform_thread.h"
 
 ReaderSession* ReaderSession::active_ = nullptr;
 
@@ -83,22 +81,12 @@ bool ReaderSession::run() {
         return false;
     }
     events_.clear();
-    // More than one thread: later blocks' first two stages run ahead on workers. Each worker costs
-    // about 6 MiB, so their number is capped to keep a decode within 32 MiB.
-    constexpr uint32_t kMaxDecodeWorkers = 3;
+    // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
+    // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
-    if (threads == 0) threads = std::thread::hardware_concurrency();
-    std::unique_ptr<PipelinedBlocks> ahead;
-    if (threads > 1) {
-        ahead.reset(new PipelinedBlocks(std::min(threads, kMaxDecodeWorkers)));
-        if (ahead->ready()) reader.blockAhead = ahead.get();
-    }
-    // One thread (or no workers to be had): each block's walk is interleaved with the next's stage 1.
-    std::unique_ptr<InterleavedBlocks> interleaved;
-    if (reader.blockAhead == nullptr) {
-        interleaved.reset(new InterleavedBlocks(reader.workBuffers()));
-        if (interleaved->ready()) reader.blockAhead = interleaved.get();
-    }
+    if (threads == 0) threads = platform::logicalProcessors();
+    ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
+    if (ahead.ready()) reader.blockAhead = &ahead;
     int32_t result = reader.extractAll();
     reader.blockAhead = nullptr;
     progress_.finish();

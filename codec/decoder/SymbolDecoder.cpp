@@ -10,12 +10,7 @@ namespace {
 
 enum class SymbolMix { order0, averaged, mixed };
 
-// Work done once per decoded symbol besides decoding; the plain path does none.
-struct NoSideWork {
-    void operator()() {}
-};
-
-// Advances another block's stage-2 walk: its loads miss the cache, and with the walk's few
+// Work done once per decoded symbol besides decoding: advances another block's stage-2 walk: its loads miss the cache, and with the walk's few
 // instructions sitting among the range decoder's arithmetic the misses are waited out in parallel.
 struct WalkSideWork {
     TransformWalk walk;
@@ -125,8 +120,10 @@ BlockError decodeWith(uint8_t* destination, const ByteSource& source, uint32_t n
 
 BlockError decodeSymbols(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                          SymbolModels& models) {
-    NoSideWork none;
-    return decodeWith(destination, source, n, paramWord, models, none);
+    // The same loop with a walk that has nothing to do: a second copy of the loop without it would
+    // cost the self-extractor 3 KB for the path it takes only when nothing is read ahead.
+    TransformWalk nothing;
+    return decodeSymbolsWalking(destination, source, n, paramWord, models, nothing);
 }
 
 BlockError decodeSymbolsWalking(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
