@@ -6,7 +6,8 @@
 # then the failure message); the folder dialog cancelled (no message, nothing written); the
 # progress window's client area measured on a screenshot; the stub's length, where its archive starts.
 # Then in C:\users\José\Downloads, a folder CP932 cannot write: its child Müller chosen with the
-# keyboard in the folder dialog and everything restored there.
+# keyboard in the folder dialog and everything restored there. Last, an archive of many blocks
+# decoded ahead on two workers, restored byte for byte.
 # qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side;
 # then create and extract with the program, the source, the archive and the destination in
 # folders CP932 cannot write.
@@ -301,6 +302,24 @@ run_stub_scenarios() {
     landed=$(find "$WINEPREFIX/drive_c" -path "$WINEPREFIX/drive_c/展開先" -prune -o -name 日本語フォルダ -type d -print 2>/dev/null)
     echo "     (restored folders found: ${landed:-none}; see the screenshot folder-dialog-muller)"
   fi
+
+  # 7. Many blocks decoded ahead on two workers: text that takes ten blocks, then random bytes that
+  # are stored, restored byte for byte (the order of writes and the CRC checks stay on one thread).
+  local big=$work/big/多ブロック blocks=$WINEPREFIX/drive_c/多ブロック
+  mkdir -p "$big" "$blocks"
+  seq -f 'line %g of the text that fills many blocks' 1 260000 > "$big/text.txt"
+  head -c $((1 << 20)) /dev/urandom > "$big/random.bin"
+  "$qza" sfx --stub "$stub" "$blocks/big.exe" "$big" >/dev/null || { echo "FAIL qza sfx (many blocks)"; failures=$((failures + 1)); return; }
+  ls -a "$WINEPREFIX/drive_c" "$blocks" >/dev/null
+  QZA_SFX_WORKERS=2 launch "$blocks/big.exe"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  check "two workers: the folder dialog appears" [ -n "$dialog" ]
+  [ -n "$dialog" ] && press "$dialog" Return
+  finish
+  check "two workers: exit code 0" [ "$program_rc" = 0 ]
+  check "two workers: every block restored byte for byte" \
+    cmp "$big/text.txt" "$blocks/多ブロック/text.txt"
+  check "two workers: the stored block too" cmp "$big/random.bin" "$blocks/多ブロック/random.bin"
 }
 
 run_tool_scenario() {
