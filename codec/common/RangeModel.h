@@ -16,12 +16,11 @@ constexpr ModelEntry kModelStart = ModelEntry(kProbabilityOne / 2);  // 2048
 constexpr uint32_t kTopValue = 0x800000;                         // normalise while range <= this
 constexpr uint32_t kGammaLimit = 32;
 
+// Both outcomes computed and one selected: the bit is what a branch predictor cannot guess.
 inline void adapt(ModelEntry& entry, uint32_t bit, uint32_t shift) {
-    if (bit == 0) {
-        entry = ModelEntry(entry + ((kProbabilityOne - entry) >> shift));
-    } else {
-        entry = ModelEntry(entry - (uint32_t(entry) >> shift));
-    }
+    const uint32_t towardZero = entry + ((kProbabilityOne - entry) >> shift);
+    const uint32_t towardOne = entry - (uint32_t(entry) >> shift);
+    entry = ModelEntry(bit == 0 ? towardZero : towardOne);
 }
 
 // Probability of a mixed decision: weight 0 is A alone, 4 is B alone; weights above 4 are legal in

@@ -59,13 +59,14 @@ public:
     uint32_t decodeWithProbability(uint32_t q) {
         normalize();
         const uint32_t bound = (range_ >> rc::kProbabilityBits) * q;
-        if (low_ < bound) {
-            range_ = bound;
-            return 0;
-        }
-        low_ -= bound;
-        range_ -= bound;
-        return 1;
+        // Selects rather than branches: the bits of a well-coded stream are what a branch predictor
+        // cannot guess, and a miss costs more than computing both outcomes.
+        const uint32_t bit = low_ >= bound ? 1u : 0u;
+        const uint32_t lowIfOne = low_ - bound;
+        const uint32_t rangeIfOne = range_ - bound;
+        low_ = bit != 0 ? lowIfOne : low_;
+        range_ = bit != 0 ? rangeIfOne : bound;
+        return bit;
     }
 
     uint32_t decodeBit(rc::ModelEntry* entry, uint32_t shift) {
