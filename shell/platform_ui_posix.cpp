@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ProgressBar.h"
 #include "ShellTexts.h"
@@ -48,6 +49,14 @@ bool readLine(std::string* line) {
 }  // namespace
 
 namespace platform {
+
+std::vector<std::string> programArguments(const StartInfo& start) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < start.argumentCount; ++i) {
+        arguments.emplace_back(start.arguments[i]);
+    }
+    return arguments;
+}
 
 bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
     (void)start;
@@ -94,6 +103,16 @@ bool showMessage(const std::string& text, MessageButtons buttons) {
         return false;
     }
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+}
+
+void showText(const std::string& text, bool quiet) {
+    (void)quiet;
+    endBarLine();
+    std::fputs(readableFromCp932(text).c_str(), stdout);
+    if (!text.empty() && text.back() != '\n') {
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
 }
 
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
