@@ -3,7 +3,8 @@
 # names, the overwrite question answered no and yes, a cancelled question, a damaged archive, a
 # file's CRC error, an enciphered entry, an unwritable destination, an executable path too long to
 # be read and a header larger than memory allows, each with its exit code (0 done, 1 cancelled or
-# answered no, 2 failed). Then the command line: -o -y -q, -n, -t, -l, -h and unknown options.
+# answered no, 2 failed). Then the command line: -o -y -q, -n, -t, -l, -h and unknown options; the
+# bar off a terminal (one line) and on one (redrawn in place); "~" in the typed destination.
 #   console_sfx.sh QZA_TOOL LINUX_STUB
 set -u
 qza=$1
@@ -60,6 +61,9 @@ run "$work/pack.sfx" "$dest\n"
 check "restore: exit code 0" [ "$(cat "$work/rc")" = 0 ]
 check "restore: no message" [ "$(count おしらせ)" = 0 ]
 check "restore: tree, contents, times, read-only bits" same_tree "$work/src" "$dest"
+# stderr is a file here, not a terminal: the bar is one full line, not redrawn with carriage returns.
+check "restore off a terminal: one bar line, full" [ "$(grep -c '^\[' "$work/err")/$(grep -c '^\[#\{40\}\]$' "$work/err")" = 1/1 ]
+check "restore off a terminal: no carriage return" [ "$(grep -c $'\r' "$work/err")" = 0 ]
 
 # 2. The offered default (an empty line) is the executable's own folder.
 mkdir "$work/beside"
@@ -179,6 +183,8 @@ run "$work/crc.sfx" "$work/d13\n"
 check "file CRC error: the CRC message alone" [ "$(grep -F おしらせ "$work/err")" = "$crc" ]
 check "file CRC error: the next file restored" [ "$(cat "$work/d13/src/b.txt" 2>/dev/null)" = after ]
 check "file CRC error: exit code 2" [ "$(cat "$work/rc")" = 2 ]
+check "file CRC error off a terminal: the bar as far as it got on its own line before the message" \
+  grep -q '^\[#*\.\.*\]$' <(grep -B1 -F "$crc" "$work/err")
 
 # 14. A destination that cannot be written (a file where the folder should be): the write-failure
 # message, then the failure message.
@@ -268,6 +274,27 @@ for args in "-x" "--help" "-o" "-y -n" "-t -l" "extra"; do
   check "'$args': no folder question" [ "$(count 展開先)" = 0 ]
   check "'$args': nothing written" [ "$(ls "$work/d18" | wc -l)" = 4 ]
 done
+
+# 20. A destination typed with "~": the home folder, as a shell would read it; "~name" is a name.
+mkdir -p "$work/home" "$work/d20"
+(cd "$work/d20" && printf '~/typed\n' | HOME=$work/home "$work/pack.sfx" >/dev/null 2>"$work/err"; echo $? > "$work/rc")
+check "~/folder: exit code 0" [ "$(cat "$work/rc")" = 0 ]
+check "~/folder: restored below HOME" same_tree "$work/src" "$work/home/typed"
+mkdir "$work/home2"
+(cd "$work/d20" && printf '~\n' | HOME=$work/home2 "$work/pack.sfx" >/dev/null 2>"$work/err")
+check "~ alone: restored into HOME itself" same_tree "$work/src" "$work/home2"
+(cd "$work/d20" && printf '~typed\n' | HOME=$work/home "$work/pack.sfx" >/dev/null 2>"$work/err")
+check "~name: a folder of that name in the working folder" same_tree "$work/src" "$work/d20/~typed"
+
+# 21. On a terminal (a pseudo-terminal from script(1)) the bar is redrawn in place and cleared at the end.
+if command -v script >/dev/null; then
+  mkdir "$work/d21"
+  script -qec "'$work/pack.sfx' -o '$work/d21'" /dev/null </dev/null >"$work/tty" 2>&1
+  check "on a terminal: the bar redrawn in place, full at the end" grep -q $'\r\\[#\\{40\\}\\]' "$work/tty"
+  check "on a terminal: restored" same_tree "$work/src" "$work/d21"
+else
+  echo "skip terminal bar: script(1) is not installed"
+fi
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
