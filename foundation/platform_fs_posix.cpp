@@ -1,6 +1,8 @@
 // The file-system boundary on POSIX: system paths keep their bytes, with '/' for '\' and the root
 // for a leading drive ("Z:"); FILETIME maps to the modification time with its 100 ns steps, and the
-// read-only attribute maps to the write permission bits. CP932 text is converted through iconv.
+// read-only attribute maps to the write permission bits. CP932 text is decoded through the table
+// compiled in (Cp932Decode.h), so the self-extractor needs no conversion modules at run time;
+// only encoding into CP932 (qza create) goes through iconv.
 #include "platform_fs.h"
 
 #include <dirent.h>
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "Cp932Decode.h"
 
 namespace platform {
 namespace {
@@ -40,9 +44,8 @@ private:
     iconv_t cd_;
 };
 
-// Converts the whole text; with replacement set, undecodable bytes become `replacement` one byte at a
-// time, otherwise the conversion fails on them.
-bool convert(const char* to, const char* from, const std::string& in, std::string* out, const char* replacement) {
+// Converts the whole text; it fails on bytes it cannot convert.
+bool convert(const char* to, const char* from, const std::string& in, std::string* out) {
     IconvHandle cd(to, from);
     if (!cd.valid()) {
         return false;
@@ -62,13 +65,7 @@ bool convert(const char* to, const char* from, const std::string& in, std::strin
         if (errno == E2BIG) {
             continue;
         }
-        if (replacement == nullptr) {
-            return false;
-        }
-        out->append(replacement);
-        ++src;
-        --srcLeft;
-        iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+        return false;
     }
     char* dst = buffer;
     size_t dstLeft = sizeof buffer;
@@ -80,7 +77,7 @@ bool convert(const char* to, const char* from, const std::string& in, std::strin
 }
 
 bool strictUtf8FromCp932(const std::string& cp932, std::string* utf8) {
-    return convert("UTF-8", "CP932", cp932, utf8, nullptr);
+    return qza::decodeCp932(cp932, utf8, false);
 }
 
 bool hasDrivePrefix(const std::string& path) {
@@ -116,7 +113,7 @@ bool nativePath(const std::string& systemPath, std::string* native) {
 // characters to look-alikes (U+00A5 to the backslash byte), which would change a name.
 bool cp932FromUtf8Exact(const std::string& utf8, std::string* cp932) {
     std::string back;
-    return convert("CP932", "UTF-8", utf8, cp932, nullptr) && strictUtf8FromCp932(*cp932, &back) && back == utf8;
+    return convert("CP932", "UTF-8", utf8, cp932) && strictUtf8FromCp932(*cp932, &back) && back == utf8;
 }
 
 uint64_t fileTimeFromTimespec(const timespec& ts) {
@@ -363,9 +360,7 @@ bool utf8FromCp932(const std::string& cp932, std::string* utf8) {
 
 std::string readableFromCp932(const std::string& cp932) {
     std::string utf8;
-    if (!convert("UTF-8", "CP932", cp932, &utf8, "\xEF\xBF\xBD")) {
-        utf8.clear();
-    }
+    qza::decodeCp932(cp932, &utf8, true);
     return utf8;
 }
 

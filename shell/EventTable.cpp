@@ -12,9 +12,11 @@ EventDecision decideEvent(int32_t code) {
     if (code == notifyFileCrcError || code == notifyCatalogCrcError) {
         decision.message = kCrcErrorMessage;
         decision.answer = 1;
+        decision.runFails = true;
     } else if (code == notifyWriteFailed) {
         decision.message = kWriteFailedMessage;
         decision.answer = 1;
+        decision.runFails = true;
     }
     return decision;
 }

@@ -22,3 +22,6 @@ constexpr char kMessageCaption[] = "\x82\xA8\x82\xB5\x82\xE7\x82\xB9";
 constexpr char kWindowTitle[] = "QZA Self Extracter";
 // 展開先フォルダの選択: the caption of the folder dialog.
 constexpr char kBrowseCaption[] = "\x93W\x8AJ\x90\xE6\x83t\x83H\x83\x8B\x83_\x82\xCC\x91I\x91\xF0";
+// The command line, shown for -h and for an option the program does not know (ASCII, so the same
+// bytes in CP932). Short, as the stub's size is fixed; the README says what each option does.
+constexpr char kUsage[] = "usage: [-o DIR] [-y|-n] [-q] [-t|-l|-h]\nexit code: 0 done, 1 cancelled, 2 failed";

@@ -1,6 +1,9 @@
-// Entry point of the console self-extractor: no arguments, no settings; everything is in startStub.
+// Entry point of the console self-extractor: its arguments go to startStub, which does everything.
 #include "ExtractionRun.h"
 
-int main() {
-    return startStub(platform::StartInfo());
+int main(int argc, char** argv) {
+    platform::StartInfo start;
+    start.argumentCount = argc;
+    start.arguments = argv;
+    return startStub(start);
 }

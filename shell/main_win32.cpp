@@ -1,4 +1,5 @@
-// Entry point of the windowed self-extractor: no arguments, no settings; everything is in startStub.
+// Entry point of the windowed self-extractor: everything is in startStub, which reads the wide
+// command line itself (the ANSI one given here would lose the characters CP932 cannot write).
 #include <windows.h>
 
 #include "ExtractionRun.h"

@@ -6,15 +6,23 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // What the entry point received: the instance handle and show command of a windowed Windows
-// program; unused on POSIX.
+// program (unused on POSIX); the arguments of a console program (unused on Windows, where the
+// wide command line is read instead).
 struct StartInfo {
     void* instance = nullptr;
     int32_t showCommand = 0;
+    int argumentCount = 0;
+    char** arguments = nullptr;
 };
+
+// The program's arguments after its own name: UTF-8 on Windows (every character kept), the bytes
+// as given on POSIX.
+std::vector<std::string> programArguments(const StartInfo& start);
 
 // Creates and shows the progress window: the title (CP932) as caption and class name, a white
 // client area of exactly width x height, centred. False when the window cannot be made.
@@ -29,6 +37,11 @@ enum class MessageButtons { ok, yesNo };
 // A modal message captioned おしらせ, owned by the progress window. Returns true when the user
 // answered Yes (always false for an OK box).
 bool showMessage(const std::string& text, MessageButtons buttons);
+
+// A text the user asked for (CP932): the list of entries, the usage. On Windows a message box
+// like showMessage's, not shown when quiet; on a terminal it is the program's output and goes to
+// standard output, quiet or not.
+void showText(const std::string& text, bool quiet);
 
 enum class Pick { chosen, cancelled, failed };
 

@@ -1,10 +1,12 @@
 // The user interface on a terminal: the destination and the overwrite answer are read from stdin,
-// messages and the bar go to stderr in UTF-8. There is no window; the bar is a line of text.
+// messages and the bar go to stderr in UTF-8. There is no window; the bar is a line of text, redrawn
+// in place on a terminal and written once, where the run ended, to a file or a pipe.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ProgressBar.h"
 #include "ShellTexts.h"
@@ -20,15 +22,39 @@ constexpr int32_t kColumns = int32_t(kBarWidth) / kPixelsPerColumn;
 // The terminal's state, owned by this file as the window is owned by the Win32 side.
 struct Console {
     bool windowOpen = false;
-    int32_t drawnColumns = -1;  // -1: no bar on the current line
+    bool barOnTerminal = false;  // stderr is a terminal: the bar is redrawn in place as it grows
+    int32_t drawnColumns = -1;   // -1: no bar on the current line (elsewhere: none held back)
 };
 Console console;
 
+std::string barText(int32_t columns) {
+    std::string text = "[";
+    text.append(size_t(columns), '#');
+    text.append(size_t(kColumns - columns), '.');
+    text.push_back(']');
+    return text;
+}
+
+// Ends the bar's line before other output. Off a terminal the bar was held back until now: it is
+// written once, as far as the run got.
 void endBarLine() {
     if (console.drawnColumns >= 0) {
+        if (!console.barOnTerminal) {
+            std::fputs(barText(console.drawnColumns).c_str(), stderr);
+        }
         std::fputc('\n', stderr);
         console.drawnColumns = -1;
     }
+}
+
+// "~" or "~/..." typed at the folder question means the home folder, as a shell would take it.
+std::string expandHome(const std::string& typed) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0' || typed.empty() || typed[0] != '~' ||
+        (typed.size() > 1 && typed[1] != '/')) {
+        return typed;
+    }
+    return std::string(home) + typed.substr(1);
 }
 
 // One line from stdin without its line end; false at end of input. Input that does not come from
@@ -49,12 +75,21 @@ bool readLine(std::string* line) {
 
 namespace platform {
 
+std::vector<std::string> programArguments(const StartInfo& start) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < start.argumentCount; ++i) {
+        arguments.emplace_back(start.arguments[i]);
+    }
+    return arguments;
+}
+
 bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
     (void)start;
     (void)width;
     (void)height;
     std::fprintf(stderr, "%s\n", readableFromCp932(title).c_str());
     console.windowOpen = true;
+    console.barOnTerminal = isatty(STDERR_FILENO) != 0;
     return true;
 }
 
@@ -66,17 +101,22 @@ void drawBar() {
     if (columns == console.drawnColumns) {
         return;
     }
+    if (!console.barOnTerminal) {
+        // The bar is cleared at the end of a successful run: its one line, full, goes out now.
+        if (columns == 0 && console.drawnColumns > 0) {
+            endBarLine();
+        } else {
+            console.drawnColumns = columns;
+        }
+        return;
+    }
     if (columns == 0 && console.drawnColumns > 0) {
         // The bar is cleared at the end of a run: take the line away rather than leave it empty.
         std::fprintf(stderr, "\r%*s\r", kColumns + 2, "");
         console.drawnColumns = -1;
         return;
     }
-    std::string line = "\r[";
-    line.append(size_t(columns), '#');
-    line.append(size_t(kColumns - columns), '.');
-    line.push_back(']');
-    std::fputs(line.c_str(), stderr);
+    std::fputs(("\r" + barText(columns)).c_str(), stderr);
     std::fflush(stderr);
     console.drawnColumns = columns;
 }
@@ -96,6 +136,16 @@ bool showMessage(const std::string& text, MessageButtons buttons) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
+void showText(const std::string& text, bool quiet) {
+    (void)quiet;
+    endBarLine();
+    std::fputs(readableFromCp932(text).c_str(), stdout);
+    if (!text.empty() && text.back() != '\n') {
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+}
+
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     endBarLine();
     const std::string offered = initialFolder.empty() ? std::string() : nativePathFromSystem(initialFolder);
@@ -112,7 +162,7 @@ Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
         *folder = initialFolder;
         return Pick::chosen;
     }
-    return systemPathFromNative(line, folder) ? Pick::chosen : Pick::failed;
+    return systemPathFromNative(expandHome(line), folder) ? Pick::chosen : Pick::failed;
 }
 
 uint32_t workerCap() {

@@ -164,6 +164,22 @@ int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM dat
 
 namespace platform {
 
+std::vector<std::string> programArguments(const StartInfo& start) {
+    (void)start;
+    // The words are one block of the system's, released however this ends.
+    struct Words {
+        wchar_t** list;
+        ~Words() { LocalFree(list); }
+    };
+    std::vector<std::string> arguments;
+    int count = 0;
+    const Words words{CommandLineToArgvW(GetCommandLineW(), &count)};
+    for (int i = 1; words.list != nullptr && i < count; ++i) {
+        arguments.push_back(platform::utf8FromWide(words.list[i], size_t(lstrlenW(words.list[i]))));
+    }
+    return arguments;
+}
+
 bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
     progressWindow.background = 2;
     return progressWindow.createWindow(static_cast<HINSTANCE>(start.instance), title, width, height,
@@ -188,6 +204,12 @@ bool showMessage(const std::string& text, MessageButtons buttons) {
     const int answer = MessageBoxW(progressWindow.window, shown.c_str(), caption.c_str(),
                                    buttons == MessageButtons::yesNo ? MB_YESNO : MB_OK);
     return buttons == MessageButtons::yesNo && answer == IDYES;
+}
+
+void showText(const std::string& text, bool quiet) {
+    if (!quiet) {
+        showMessage(text, MessageButtons::ok);
+    }
 }
 
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {

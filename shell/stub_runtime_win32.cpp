@@ -17,7 +17,7 @@ struct RuntimeFailure {
 
 namespace __gnu_cxx {
 void __verbose_terminate_handler() {
-    ExitProcess(0);
+    ExitProcess(2);  // a failed run, as the exit codes of startStub say
 }
 }  // namespace __gnu_cxx
 

@@ -60,9 +60,6 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     } else if (!commandLine.passwordFile.empty()) {
         reportNote("--password-file is not used without --encrypt-header or --encrypt-data");
     }
-    if (stub != nullptr && commandLine.encryptData) {
-        reportNote("the self-extractor cannot restore enciphered files; use 'qza extract' with the password");
-    }
 
     std::vector<WriterInput> inputs;
     CollectOptions collect;

@@ -184,6 +184,11 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             optionsEnded = true;
             continue;
         }
+        if (argument == "--help" || argument == "-h") {
+            line->verb = Verb::help;
+            line->helpFor = rule->verb;
+            return true;
+        }
         std::string name = argument;
         std::string value;
         bool inlineValue = false;
@@ -244,4 +249,25 @@ const char* usageText() {
            "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
            "means the format's default pass phrase) or are asked on the terminal.\n"
            "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";
+}
+
+const char* verbHelpText(Verb verb) {
+    if (verb != Verb::sfx) return "";
+    return "\n"
+           "qza sfx writes the stub (--stub windows, the default; linux; or a file) followed by a new\n"
+           "archive. --encrypt-data is refused: the stub has no password to restore such files.\n"
+           "\n"
+           "The self-extractor asks for the destination folder, and once before overwriting files.\n"
+           "For scripts and installers it takes these options (none: it asks as above):\n"
+           "  -o DIR  extract into DIR (made when missing), without the folder question\n"
+           "  -y      overwrite existing files without asking\n"
+           "  -n      extract nothing when some file exists already\n"
+           "  -q      quiet: no window, bar or message; without -o it extracts into its own\n"
+           "          folder, and without -y it keeps existing files (exit code 1)\n"
+           "  -t      test: decode and check every file, write nothing\n"
+           "  -l      list the files (Windows: in a message box; Linux: on standard output)\n"
+           "  -h      a short usage\n"
+           "Its exit code: 0 every file restored (or the archive is empty); 1 the folder question\n"
+           "cancelled or overwriting declined; 2 failed, a file's CRC error included. An unknown\n"
+           "option shows the usage and exits with 2.\n";
 }

@@ -11,6 +11,7 @@ enum class ExistingFiles { ask, overwrite, skip };
 
 struct CommandLine {
     Verb verb = Verb::none;
+    Verb helpFor = Verb::none;         // help: "qza VERB --help" names the verb
     std::string archive;               // ARCHIVE (OUTPUT for sfx), native path
     std::vector<std::string> paths;    // create/sfx: what to store
     bool offsetGiven = false;
@@ -35,3 +36,5 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* co
 
 // The usage text printed by "qza help" and after a parse error.
 const char* usageText();
+// What "qza VERB --help" prints after the usage: more about that verb, or nothing.
+const char* verbHelpText(Verb verb);

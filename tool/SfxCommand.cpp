@@ -37,6 +37,13 @@ std::vector<std::string> stubCandidates(const std::string& kind) {
 }  // namespace
 
 int runSfx(const CommandLine& commandLine) {
+    // Refused before anything is read or written: every user of such a self-extractor would get
+    // nothing but a failure.
+    if (commandLine.encryptData) {
+        return reportFailure("--encrypt-data cannot be used with sfx: the self-extractor has no password to "
+                             "restore enciphered files; no file was written (--encrypt-header is fine, or "
+                             "use 'qza create --encrypt-data' and 'qza extract')");
+    }
     std::string stubPath;
     if (commandLine.stub == "windows" || commandLine.stub == "linux") {
         for (const std::string& candidate : stubCandidates(commandLine.stub)) {

@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         return exitFailure;
     }
     switch (commandLine.verb) {
-    case Verb::help: console::write(console::Stream::output, usageText()); return exitSuccess;
+    case Verb::help:
+        console::write(console::Stream::output, std::string(usageText()) + verbHelpText(commandLine.helpFor));
+        return exitSuccess;
     case Verb::list: return runList(commandLine);
     case Verb::create: return runCreate(commandLine);
     case Verb::test: return runTest(commandLine);

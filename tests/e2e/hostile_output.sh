@@ -43,8 +43,9 @@ run() {  # run DEST [LIMIT_KIB]: the stub restores into DEST, stderr into $work/
   fi
   echo $? > "$work/rc"
 }
-# The write failure, then the failure message, and no other notice.
+# The write failure, then the failure message, no other notice, and the failure's exit code.
 messages_are_write_then_failed() {
+  [ "$(cat "$work/rc")" = 2 ] || { echo "     exit code $(cat "$work/rc")"; return 1; }
   [ "$(grep -F おしらせ "$work/err" | tr -d '\r')" = "$(printf '%s\n%s' "$write_failed" "$failed")" ] ||
     { echo "     stderr: $(cat "$work/err")"; false; }
 }

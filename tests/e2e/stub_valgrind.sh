@@ -18,31 +18,33 @@ for i in $(seq 1 3000); do echo "line $i"; done > "$work/src/資料/文章.txt"
 head -c 200000 /dev/urandom > "$work/src/rand.bin"
 : > "$work/src/empty.dat"
 : > "$work/empty.pw"
+# qza sfx refuses to encipher data the stub cannot restore: the enciphered archive is appended by hand.
 (cd "$work" && "$qza" sfx --stub "$stub" pack.sfx src >/dev/null &&
-  "$qza" sfx --stub "$stub" --encrypt-data --password-file empty.pw enc.sfx src >/dev/null 2>&1) ||
+  "$qza" create --encrypt-data --password-file empty.pw enc.qza src >/dev/null 2>&1 &&
+  cat "$stub" enc.qza > enc.sfx && chmod +x enc.sfx) ||
   { echo "FAIL qza sfx"; exit 1; }
 head -c $(( $(stat -c %s "$work/pack.sfx") - 5000 )) "$work/pack.sfx" > "$work/short.sfx"
 chmod +x "$work/short.sfx"
 mkdir "$work/d" "$work/d-short" "$work/d-enc" "$work/d-bare" "$work/d-limit"
 
-memcheck() {  # memcheck DESCRIPTION INPUT PROGRAM [LIMIT_KIB]
+memcheck() {  # memcheck DESCRIPTION EXIT_CODE INPUT PROGRAM [LIMIT_KIB]: the program's own exit code
   local rc
   (
-    [ $# -ge 4 ] && { trap '' XFSZ; ulimit -f "$4"; }
-    printf '%b' "$2" | "${vg[@]}" "$3" >/dev/null 2>"$work/err"
+    [ $# -ge 5 ] && { trap '' XFSZ; ulimit -f "$5"; }
+    printf '%b' "$3" | "${vg[@]}" "$4" >/dev/null 2>"$work/err"
   )
   rc=$?
-  if [ $rc = 0 ]; then echo "ok   $1"; else
-    echo "FAIL $1 (exit $rc)"; grep -E '^==[0-9]+==' "$work/err" | head -30; failures=$((failures + 1))
+  if [ $rc = "$2" ]; then echo "ok   $1"; else
+    echo "FAIL $1 (exit $rc, expected $2)"; grep -E '^==[0-9]+==' "$work/err" | head -30; failures=$((failures + 1))
   fi
 }
-memcheck "restore" "$work/d\n" "$work/pack.sfx"
-memcheck "overwrite answered yes" "$work/d\ny\n" "$work/pack.sfx"
-memcheck "overwrite answered no" "$work/d\nn\n" "$work/pack.sfx"
-memcheck "cancel at the folder question" "" "$work/pack.sfx"
-memcheck "damaged data" "$work/d-short\n" "$work/short.sfx"
-memcheck "enciphered entry" "$work/d-enc\n" "$work/enc.sfx"
-memcheck "no archive behind the stub" "$work/d-bare\n" "$stub"
-memcheck "write failure" "$work/d-limit\n" "$work/pack.sfx" 64
+memcheck "restore" 0 "$work/d\n" "$work/pack.sfx"
+memcheck "overwrite answered yes" 0 "$work/d\ny\n" "$work/pack.sfx"
+memcheck "overwrite answered no" 1 "$work/d\nn\n" "$work/pack.sfx"
+memcheck "cancel at the folder question" 1 "" "$work/pack.sfx"
+memcheck "damaged data" 2 "$work/d-short\n" "$work/short.sfx"
+memcheck "enciphered entry" 2 "$work/d-enc\n" "$work/enc.sfx"
+memcheck "no archive behind the stub" 2 "$work/d-bare\n" "$stub"
+memcheck "write failure" 2 "$work/d-limit\n" "$work/pack.sfx" 64
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

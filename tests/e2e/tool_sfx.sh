@@ -54,6 +54,29 @@ check "not a stub: exit 2" rc_is 2
 check "not a stub: explained" err_has 'not a qza stub'
 check "not a stub: nothing written" absent "$work/bad.run"
 
+# Enciphered data is refused: the stub has no password, so every user would get a failure. The
+# header alone may be enciphered (the stub opens it with the default pass phrase).
+: > "$work/empty.pw"
+q sfx --stub linux --encrypt-data --password-file "$work/empty.pw" "$work/enc.run" "$work/src/日本語"
+check "--encrypt-data: exit 2" rc_is 2
+check "--encrypt-data: explained in one line" err_has 'encrypt-data cannot be used with sfx'
+check "--encrypt-data: one line" err_lines 1
+check "--encrypt-data: nothing written" absent "$work/enc.run"
+q sfx --stub linux --encrypt-header --password-file "$work/empty.pw" "$work/hdr.run" "$work/src/日本語"
+check "--encrypt-header: allowed" rc_is 0
+if [ -n "$stub" ]; then
+  mkdir "$work/hdr-out"
+  "$work/hdr.run" -o "$work/hdr-out" -q </dev/null
+  check "--encrypt-header: the self-extractor restores the tree" same_tree "$work/src" "$work/hdr-out"
+fi
+
+# "qza sfx --help": the usage, then the self-extractor's own options and exit codes.
+q sfx --help
+check "sfx --help: exit 0" rc_is 0
+for text in '-o DIR' '-y' '-n' '-q' '-t' '-l' 'exit code'; do
+  check "sfx --help: mentions '$text'" out_has "$text"
+done
+
 # The Windows stub, when the cross build made it and qza finds it.
 q sfx "$work/pack.exe" "$work/src/日本語"
 if [ "$rc" = 0 ]; then

@@ -10,7 +10,8 @@
 # decoded ahead on two workers, restored byte for byte.
 # qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side;
 # then create and extract with the program, the source, the archive and the destination in
-# folders CP932 cannot write.
+# folders CP932 cannot write. Every run's exit code: 0 done, 1 cancelled or answered no, 2 failed.
+# The self-extractor's command line: -o -y -q, -n, -t, -l and an unknown option.
 #   run.sh QZA_TOOL WINDOWS_STUB [WINDOWS_QZA_EXE [SCREENSHOT_FOLDER]]
 # A missing Windows program skips its part ("-" or "" names none); with neither, the test is
 # skipped. Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
@@ -109,8 +110,8 @@ shot() {  # shot NAME: a screenshot of the whole display, kept when a folder was
     import -window root "$shots/$1.png" 2>/dev/null
   fi
 }
-launch() {  # launch FILE: start the program in its folder
-  (cd "$(dirname "$1")" && exec "$wine" "$(basename "$1")" >/dev/null 2>&1) &
+launch() {  # launch FILE [ARGUMENTS...]: start the program in its folder
+  (cd "$(dirname "$1")" && exec "$wine" "$(basename "$1")" "${@:2}" >/dev/null 2>&1) &
   program_pid=$!
 }
 finish() {  # finish: wait at most 30 s for the program; its exit code into $program_rc
@@ -169,7 +170,7 @@ client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white re
 }
 
 run_stub_scenarios() {
-  local start damaged boxes box name dialog progress cancelled outcome
+  local start boxes box name dialog progress cancelled outcome
   check "stub: padded to 0x16000, where its archive starts" [ "$(stat -c %s "$stub")" = $((0x16000)) ]
   "$qza" sfx --stub "$stub" "$work/pack.exe" "$src" >/dev/null || { echo "FAIL qza sfx"; failures=$((failures + 1)); return; }
 
@@ -192,7 +193,7 @@ run_stub_scenarios() {
   [ -n "$dialog" ] && press "$dialog" Escape
   end_or_message cancel-message
   check "cancel: the program ends with no message" [ "$outcome" = ended ]
-  check "cancel: exit code 0" [ "$program_rc" = 0 ]
+  check "cancel: exit code 1" [ "$program_rc" = 1 ]
   check "cancel: nothing written" [ "$(ls -A "$(dirname "$cancelled")")" = pack.exe ]
 
   # 2. Accept the preselected folder (the executable's own) and restore everything there.
@@ -225,7 +226,7 @@ run_stub_scenarios() {
   shot overwrite-question
   [ -n "$box" ] && press "$box" n
   finish
-  check "answer no: exit code 0" [ "$program_rc" = 0 ]
+  check "answer no: exit code 1" [ "$program_rc" = 1 ]
   check "answer no: existing file untouched" [ "$(cat "$target/日本語フォルダ/ソフト/文章.txt")" = changed ]
   check "answer no: missing file not written" [ ! -e "$target/日本語フォルダ/ソフト/表/乱数.bin" ]
 
@@ -261,7 +262,7 @@ run_stub_scenarios() {
   done
   finish
   check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
-  check "damaged header: exit code 0" [ "$program_rc" = 0 ]
+  check "damaged header: exit code 2" [ "$program_rc" = 2 ]
   check "damaged header: nothing written" [ "$(ls "$(dirname "$damaged")")" = damaged.exe ]
 
   # 6. Folders CP932 cannot write (é, ü): the executable in C:\users\José\Downloads, the dialog
@@ -322,6 +323,69 @@ run_stub_scenarios() {
   check "two workers: the stored block too" cmp "$big/random.bin" "$blocks/多ブロック/random.bin"
 }
 
+# The command line: a script's run with -o, -y and -q (no window, nothing to answer), -n, then -t
+# and -l on the intact and the damaged self-extractor, and an unknown option. Each waits on the
+# program alone; a window that shows up where none should is answered and fails the scenario.
+box_then_end() {  # box_then_end DESCRIPTION SHOT: one message box shows up, is answered, the program ends
+  local box
+  box=$(find_window '^おしらせ$')
+  check "$1" [ -n "$box" ]
+  shot "$2"
+  [ -n "$box" ] && press "$box" Return
+  finish
+}
+run_command_line_scenarios() {
+  local script=$WINEPREFIX/drive_c/スクリプト out=$WINEPREFIX/drive_c/スクリプト/出力先
+  mkdir -p "$script"
+  cp "$work/pack.exe" "$script/pack.exe"
+  cp "$damaged" "$script/damaged.exe"
+
+  # 1. -o with a folder that does not exist yet, -y, -q: everything restored, no window at all.
+  launch "$script/pack.exe" -o 'C:\スクリプト\出力先' -y -q
+  end_or_message quiet-message
+  check "-o -y -q: the program ends with no message" [ "$outcome" = ended ]
+  check "-o -y -q: exit code 0" [ "$program_rc" = 0 ]
+  check "-o -y -q: every file, time and read-only bit restored" same_tree "$src" "$out/日本語フォルダ"
+  # Again, over the files just restored (the read-only one included): -y answers for the user.
+  echo changed > "$out/日本語フォルダ/ソフト/空.txt"
+  launch "$script/pack.exe" -q -y -o '出力先'
+  end_or_message quiet-again-message
+  check "-o -y -q over existing files: exit code 0, no message" [ "$outcome/$program_rc" = ended/0 ]
+  check "-o -y -q over existing files: everything replaced" same_tree "$src" "$out/日本語フォルダ"
+
+  # 2. -n with existing files: nothing asked, nothing written, exit code 1.
+  echo changed > "$out/日本語フォルダ/ソフト/空.txt"
+  launch "$script/pack.exe" -o 'C:\スクリプト\出力先' -n
+  end_or_message answer-n-message
+  check "-n: the program ends with no question, exit code 1" [ "$outcome/$program_rc" = ended/1 ]
+  check "-n: the existing file untouched" [ "$(cat "$out/日本語フォルダ/ソフト/空.txt")" = changed ]
+
+  # 3. -t and -l, quiet: only the exit code tells; nothing is written.
+  launch "$script/pack.exe" -t -q
+  end_or_message test-intact-message
+  check "-t -q intact: exit code 0" [ "$outcome/$program_rc" = ended/0 ]
+  launch "$script/damaged.exe" -t -q
+  end_or_message test-damaged-message
+  check "-t -q damaged: exit code 2" [ "$outcome/$program_rc" = ended/2 ]
+  launch "$script/damaged.exe" -l -q
+  end_or_message list-damaged-message
+  check "-l -q damaged: exit code 2" [ "$outcome/$program_rc" = ended/2 ]
+  check "-t, -l: nothing written" [ "$(ls "$script" | tr '\n' ' ')" = "damaged.exe pack.exe 出力先 " ]
+
+  # 4. -l without -q: the list in one message box; answered, the program ends with 0.
+  launch "$script/pack.exe" -l
+  box_then_end "-l: the list in a message box" list-box
+  check "-l: exit code 0" [ "$program_rc" = 0 ]
+
+  # 5. An unknown option: the usage in a message box, exit code 2; with -q, no box.
+  launch "$script/pack.exe" -x
+  box_then_end "unknown option: the usage in a message box" usage-box
+  check "unknown option: exit code 2" [ "$program_rc" = 2 ]
+  launch "$script/pack.exe" -q -x
+  end_or_message unknown-quiet-message
+  check "unknown option with -q: no box, exit code 2" [ "$outcome/$program_rc" = ended/2 ]
+}
+
 run_tool_scenario() {
   local drive=$WINEPREFIX/drive_c folder=$WINEPREFIX/drive_c/作業 rc
   # qza.exe in a folder with a 0x5C trail byte, the archive and the extraction in Japanese folders.
@@ -368,6 +432,7 @@ run_tool_scenario() {
 
 if [ -n "$have_stub" ]; then
   run_stub_scenarios
+  run_command_line_scenarios
 else
   echo "skipped: no Windows stub at $stub"
 fi

@@ -15,33 +15,37 @@ struct EventCase {
     int32_t code;
     const char* message;  // expected text, or nullptr for a silent answer
     int32_t answer;
+    bool runFails;  // the run ends with a failure exit code, even when the reader goes on
 };
 
 TEST(EventTable, AnswersAndMessagesFollowTheCodeAlone) {
     const EventCase cases[] = {
-        {notifyEntryStart, nullptr, 0},
-        {notifyFileCrcError, kCrcErrorMessage, 1},
-        {notifyCatalogCrcError, kCrcErrorMessage, 1},
-        {notifyUnknownVersion, nullptr, 0},
+        {notifyEntryStart, nullptr, 0, false},
+        // A file's CRC error: the reader goes on with the next file, but the run has failed.
+        {notifyFileCrcError, kCrcErrorMessage, 1, true},
+        {notifyCatalogCrcError, kCrcErrorMessage, 1, true},
+        {notifyUnknownVersion, nullptr, 0, false},
         // 0: the existing file is overwritten, the user having been asked once before the run.
-        {notifyOutputExists, nullptr, 0},
-        {notifyWriteFailed, kWriteFailedMessage, 1},
-        // The password events go on silently: this program has no way to ask for one.
-        {notifyPasswordNeeded, nullptr, 0},
-        {notifyWrongPassword, nullptr, 0},
-        {notifyEntryPasswordMissing, nullptr, 0},
+        {notifyOutputExists, nullptr, 0, false},
+        {notifyWriteFailed, kWriteFailedMessage, 1, true},
+        // The password events go on silently: this program has no way to ask for one (a missing
+        // password stops the run, which fails it there).
+        {notifyPasswordNeeded, nullptr, 0, false},
+        {notifyWrongPassword, nullptr, 0, false},
+        {notifyEntryPasswordMissing, nullptr, 0, false},
         // Codes nobody raises: below 20 and between or beyond the known ones.
-        {-1, nullptr, 0},
-        {0, nullptr, 0},
-        {19, nullptr, 0},
-        {23, nullptr, 0},
-        {29, nullptr, 0},
-        {INT32_MIN, nullptr, 0},
-        {INT32_MAX, nullptr, 0},
+        {-1, nullptr, 0, false},
+        {0, nullptr, 0, false},
+        {19, nullptr, 0, false},
+        {23, nullptr, 0, false},
+        {29, nullptr, 0, false},
+        {INT32_MIN, nullptr, 0, false},
+        {INT32_MAX, nullptr, 0, false},
     };
     for (const EventCase& c : cases) {
         const EventDecision d = decideEvent(c.code);
         EXPECT_EQ(d.answer, c.answer) << "code " << c.code;
+        EXPECT_EQ(d.runFails, c.runFails) << "code " << c.code;
         if (c.message == nullptr) {
             EXPECT_EQ(d.message, nullptr) << "code " << c.code;
         } else {

@@ -71,6 +71,35 @@ TEST(CommandLine, SfxStubChoice) {
     EXPECT_EQ(line.formatVersion, 0);
 }
 
+TEST(CommandLine, HelpAfterAVerbNamesTheVerb) {
+    const struct {
+        std::vector<std::string> arguments;
+        Verb helpFor;
+    } cases[] = {
+        {{"help"}, Verb::none},
+        {{"sfx", "--help"}, Verb::sfx},
+        // Anywhere among the options, even after operands or options that would be refused later.
+        {{"sfx", "out.exe", "dir", "-h"}, Verb::sfx},
+        {{"sfx", "--stub", "linux", "--help", "--bogus"}, Verb::sfx},
+        {{"extract", "--help"}, Verb::extract},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine(c.arguments, &line, &error)) << c.arguments.back() << ": " << error;
+        EXPECT_EQ(line.verb, Verb::help);
+        EXPECT_EQ(line.helpFor, c.helpFor);
+    }
+    // Only sfx has more to say: the self-extractor's own command line and exit codes.
+    EXPECT_NE(std::string(verbHelpText(Verb::sfx)).find("-o DIR"), std::string::npos);
+    EXPECT_STREQ(verbHelpText(Verb::extract), "");
+    // After "--" it is an operand like any other.
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"create", "a.qza", "--", "--help"}, &line, &error)) << error;
+    EXPECT_EQ(line.paths, std::vector<std::string>{"--help"});
+}
+
 TEST(CommandLine, OffsetLimits) {
     const struct {
         const char* text;

@@ -1,0 +1,23 @@
+// The self-extractor's command line, for packagers who run it from scripts and installers. With
+// no arguments every option keeps its default and the program asks the user as it always has.
+#pragma once
+#include <string>
+#include <vector>
+
+enum class StubMode { extract, test, list, help };
+enum class OverwriteChoice { ask, yes, no };
+
+struct StubOptions {
+    StubMode mode = StubMode::extract;       // -t test, -l list, -h usage
+    OverwriteChoice overwrite = OverwriteChoice::ask;  // -y, -n
+    bool quiet = false;                      // -q: no window, bar or message
+    // -o DIR: the word after -o (the user's form, not yet a system path), inside the argument list
+    // given to parseStubOptions, which must outlive this record; null without -o.
+    const std::string* destination = nullptr;
+};
+
+// Parses the arguments after the program's own name into *options (which starts from the
+// defaults). Each option is a word of its own: -o DIR, -y, -n, -q, -t, -l, -h. False for anything
+// else, for -o without its folder and for options that exclude each other (-y with -n; two of
+// -t, -l, -h): the caller then shows the usage and ends with a failure.
+bool parseStubOptions(const std::vector<std::string>& arguments, StubOptions* options);

@@ -1,0 +1,92 @@
+#!/bin/bash
+# The resources of the Windows programs, read back from the built files: the icon of the stub, the
+# application manifest (run as the invoking user, Windows 7 to 11 named, common controls 6, DPI
+# awareness left alone) and the version record (product QZA, the file's description, the project's
+# version). The stub also keeps to its fixed size.
+#   windows_resources.sh OBJDUMP VERSION WINDOWS_STUB [QZA_EXE]   (77 when neither program is built)
+set -u
+objdump=$1
+version=$2
+stub=$3
+tool=${4:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+ran=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+
+# resource FILE TYPE ID: the bytes of that resource (its first language) on stdout. The leaf's
+# address in the resource directory is relative to the image: it becomes a file offset through the
+# image base and the .rsrc section's address and file position.
+resource() {
+  local line type=-1 id=-1 address= size= base section_address section_offset
+  while IFS= read -r line; do
+    if [[ $line =~ ^[0-9a-f]+\ {3}Entry:\ ID:\ (0x[0-9a-f]+) ]]; then
+      type=$((BASH_REMATCH[1]))
+    elif [[ $line =~ ^[0-9a-f]+\ {5}Entry:\ ID:\ (0x[0-9a-f]+) ]]; then
+      id=$((BASH_REMATCH[1]))
+    elif [[ $line =~ Leaf:\ Addr:\ (0x[0-9a-f]+),\ Size:\ (0x[0-9a-f]+) ]] && [ "$type" = "$2" ] && [ "$id" = "$3" ]; then
+      address=$((BASH_REMATCH[1]))
+      size=$((BASH_REMATCH[2]))
+      break
+    fi
+  done < <("$objdump" -p "$1" | sed -n '/^The .rsrc Resource Directory section/,$p')
+  base=$("$objdump" -p "$1" | awk '$1 == "ImageBase" { print $2 }')
+  read -r section_address section_offset < <("$objdump" -h "$1" | awk '$2 == ".rsrc" { print $4, $6 }')
+  [ -n "$address" ] && [ -n "$base" ] && [ -n "$section_offset" ] || return 1
+  tail -c +$(( 0x$section_offset + address - (0x$section_address - 0x$base) + 1 )) "$1" | head -c "$size"
+}
+
+# value_of KEY: the string value after KEY in a version record on stdin (UTF-16 pairs of key and value).
+value_of() {
+  iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr '\0' '\n' | grep -a -v '^$' | grep -a -A1 "$1\$" | tail -1
+}
+# fixed_version: "major.minor.patch.build" of the file version in the record's fixed part on stdin.
+fixed_version() {
+  od -An -v -tx4 | tr -s ' \n' '\n\n' | grep -A3 '^feef04bd$' | tail -2 | {
+    read -r high; read -r low
+    echo "$((0x$high >> 16)).$((0x$high & 0xFFFF)).$((0x$low >> 16)).$((0x$low & 0xFFFF))"
+  }
+}
+
+check_program() {  # check_program NAME FILE DESCRIPTION
+  local name=$1 file=$2 description=$3
+  ran=$((ran + 1))
+  resource "$file" 24 1 > "$work/$name.manifest"
+  check "$name: an application manifest (type 24, id 1)" [ -s "$work/$name.manifest" ]
+  if command -v xmllint >/dev/null; then
+    check "$name: the manifest is well-formed XML" xmllint --noout "$work/$name.manifest"
+  fi
+  check "$name: runs as the invoking user" grep -q 'requestedExecutionLevel level="asInvoker" uiAccess="false"' "$work/$name.manifest"
+  local system
+  for system in "7 35138b9a-5d96-4fbd-8e2d-a2440225f93a" "8 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38" \
+                "8.1 1f676c76-80e1-4239-95bb-83d0f6d0da78" "10/11 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"; do
+    check "$name: names Windows ${system% *} as supported" grep -q "supportedOS Id=\"{${system#* }}\"" "$work/$name.manifest"
+  done
+  check "$name: common controls version 6" \
+    grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$work/$name.manifest"
+  check "$name: DPI awareness left to the system" [ "$(grep -ci dpiaware "$work/$name.manifest")" = 0 ]
+
+  resource "$file" 16 1 > "$work/$name.version"
+  check "$name: a version record (type 16, id 1)" [ -s "$work/$name.version" ]
+  check "$name: product QZA" [ "$(value_of ProductName < "$work/$name.version")" = QZA ]
+  check "$name: file description '$description'" [ "$(value_of FileDescription < "$work/$name.version")" = "$description" ]
+  check "$name: file version $version" [ "$(value_of FileVersion < "$work/$name.version")" = "$version" ]
+  check "$name: product version $version" [ "$(value_of ProductVersion < "$work/$name.version")" = "$version" ]
+  check "$name: numeric file version $version.0" [ "$(fixed_version < "$work/$name.version")" = "$version.0" ]
+}
+
+if [ -f "$stub" ]; then
+  check_program stub "$stub" "QZA self-extractor"
+  check "stub: still its icon (group 101)" [ "$(resource "$stub" 14 101 | wc -c)" -gt 0 ]
+  # finish_stub pads an image that fits to exactly 0x16000; a larger one would be padded further.
+  check "stub: image within 0x16000 bytes" [ "$(stat -c %s "$stub")" = $((0x16000)) ]
+fi
+if [ -n "$tool" ] && [ -f "$tool" ]; then
+  check_program qza.exe "$tool" "QZA archiver"
+fi
+[ "$ran" -gt 0 ] || { echo "skipped: neither $stub nor ${tool:--} is built"; exit 77; }
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
