@@ -22,6 +22,7 @@ struct WriterOptions {
     bool encipherData = false;      // every entry is enciphered
     std::string password;           // empty: the format's default pass phrase
     int32_t threads = 1;            // blocks coded at once; 1 codes them on the calling thread
+    int32_t level = 6;              // 1 (fastest to decode) to 9 (smallest); the block encoder's levels
     uint32_t extraHeaderFlags = 0;  // further headerFlags bits, written as given (the reader ignores them)
     // Tests only: runs on a worker just before it allocates its work space; a std::bad_alloc thrown
     // from it stands for memory running out there.
