@@ -416,12 +416,10 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
             return 0;
         }
     }
-    if (solid && !session->accumulator.empty()) {
-        if (!emitBlock(*session, session->accumulator.data(), static_cast<uint32_t>(session->accumulator.size()),
-                       nullptr)) {
+    while (solid && !session->accumulator.empty()) {
+        if (!emitGathered(*session)) {
             return 0;
         }
-        session->accumulator.clear();
     }
     if (!session->pipeline->drain(sinkFor(*session))) {
         return 0;
@@ -467,11 +465,8 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
                 const uint32_t take = std::min(room, want - used);
                 session.accumulator.insert(session.accumulator.end(), buffer + used, buffer + used + take);
                 used += take;
-                if (session.accumulator.size() == kSolidBlockBytes) {
-                    if (!emitBlock(session, session.accumulator.data(), kSolidBlockBytes, nullptr)) {
-                        return 0;
-                    }
-                    session.accumulator.clear();
+                if (session.accumulator.size() == kSolidBlockBytes && !emitGathered(session)) {
+                    return 0;
                 }
             }
         } else if (options_.compress) {
@@ -505,6 +500,16 @@ std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> ArchiveWriter::sink
     return [this, &session](std::vector<uint8_t>& record, ArchiveEntry* entry) {
         return emitBytes(session, record.data(), static_cast<uint32_t>(record.size()), entry);
     };
+}
+
+int32_t ArchiveWriter::emitGathered(Session& session) {
+    std::vector<uint8_t>& gathered = session.accumulator;
+    const uint32_t length = BlockEncoder::blockLength(gathered.data(), static_cast<uint32_t>(gathered.size()));
+    if (!emitBlock(session, gathered.data(), length, nullptr)) {
+        return 0;
+    }
+    gathered.erase(gathered.begin(), gathered.begin() + length);
+    return 1;
 }
 
 int32_t ArchiveWriter::emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry) {

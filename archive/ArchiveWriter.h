@@ -73,6 +73,8 @@ private:
     int32_t checkInputs(const std::vector<WriterInput>& inputs);
     int32_t writeArchive(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
     int32_t streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry);
+    // Version 1: one block from the front of the gathered bytes, as long as the encoder finds right.
+    int32_t emitGathered(Session& session);
     int32_t emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry);
     std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> sinkFor(Session& session);
     int32_t emitBytes(Session& session, uint8_t* bytes, uint32_t length, ArchiveEntry* entry);

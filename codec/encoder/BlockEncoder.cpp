@@ -92,6 +92,14 @@ double orderZeroBits(const uint8_t* data, uint32_t n) {
 
 uint64_t flatBound(uint32_t n) { return uint64_t(n) + n / 512 + 16; }
 
+// Block boundaries follow the data: segments of kSegmentBytes are classed by their order-0
+// estimate, and a block ends where poor segments (above kPoorSegmentBits a byte) meet rich ones
+// (below kRichSegmentBits); segments in between never start a cut.
+constexpr uint32_t kSegmentBytes = 16 * 1024;
+constexpr double kPoorSegmentBits = 7.5;
+constexpr double kRichSegmentBits = 6.0;
+constexpr uint32_t kSegmentsOfAKind = 2;
+
 // The word for poor literals, by how often the transformed text repeats its previous byte.
 uint32_t poorParams(const uint8_t* lastColumn, uint32_t n, bool fastDecoding) {
     uint32_t repeats = 0;
@@ -137,6 +145,34 @@ double sampledCodingRatio(const uint8_t* literals, uint32_t n, BlockScratch& scr
 }
 
 }  // namespace
+
+uint32_t BlockEncoder::blockLength(const uint8_t* data, uint32_t available) {
+    enum class Segment { poor, rich, between };
+    auto classOf = [&](uint32_t start) {
+        const double bitsPerByte = orderZeroBits(data + start, kSegmentBytes) / kSegmentBytes;
+        return bitsPerByte > kPoorSegmentBits ? Segment::poor
+               : bitsPerByte < kRichSegmentBits ? Segment::rich
+                                                 : Segment::between;
+    };
+    // Only whole segments count, and a kind must hold for kSegmentsOfAKind of them on both sides of
+    // a cut: a short stretch (a tail, one table inside an executable) is cheaper left in its block.
+    Segment before = Segment::between;
+    uint32_t beforeRun = 0;
+    for (uint32_t start = 0; start + kSegmentsOfAKind * kSegmentBytes <= available; start += kSegmentBytes) {
+        const Segment kind = classOf(start);
+        if (kind == Segment::between) continue;
+        if (kind == before) {
+            ++beforeRun;
+            continue;
+        }
+        bool holds = true;
+        for (uint32_t i = 1; i < kSegmentsOfAKind; ++i) holds = holds && classOf(start + i * kSegmentBytes) == kind;
+        if (holds && beforeRun >= kSegmentsOfAKind) return start;
+        before = kind;
+        beforeRun = 1;
+    }
+    return available;
+}
 
 LevelChoices levelChoices(int32_t level) {
     level = std::min(std::max(level, kFastestLevel), kSmallestLevel);

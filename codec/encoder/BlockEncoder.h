@@ -74,6 +74,12 @@ public:
     // clearly worth coding need not wait for its outcome (see prepareBlock).
     static constexpr uint32_t kSolidBlockBytes = 0xFF000;
 
+    // How many of the pending bytes data[0 .. available) of a solid stream the next block takes: all
+    // of them, or fewer where data that coding hardly shrinks meets data that it shrinks well (the
+    // transform of a mixed block scatters the contexts of the first all through the block, which
+    // costs the second much of its gain). Depends on the bytes alone. available <= kMaxBlockBytes.
+    static uint32_t blockLength(const uint8_t* data, uint32_t available);
+
     // Appends one record (stored or compressed, whichever is smaller) restoring data[0..length) to
     // record. length <= kMaxBlockBytes; length 0 appends nothing.
     void encodeBlock(const uint8_t* data, uint32_t length, std::vector<uint8_t>& record);

@@ -164,6 +164,40 @@ TEST(BlockEncoder, PoorlyCompressibleTextSkipsRuns) {
     }
 }
 
+// A solid stream's block ends where random data meets text, within a segment of the real boundary;
+// a short stretch of either kind, or one kind throughout, leaves the block whole.
+TEST(BlockEncoder, BlockLengthFollowsTheData) {
+    const auto text = encodertest::makeData(Shape::text, 600000, 41);
+    const auto random = encodertest::makeData(Shape::random, 600000, 42);
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> joined;
+        for (const auto& p : parts) joined.insert(joined.end(), p.begin(), p.end());
+        return joined;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+        uint32_t boundary;  // 0: no cut expected
+    } cases[] = {
+        {"text, random", join({slice(text, 0, 200000), slice(random, 0, 300000)}), 200000},
+        {"random, text", join({slice(random, 0, 100000), slice(text, 0, 400000)}), 100000},
+        {"text only", slice(text, 0, BlockEncoder::kSolidBlockBytes), 0},
+        {"random only", slice(random, 0, 500000), 0},
+        {"short random stretch", join({slice(text, 0, 200000), slice(random, 0, 16000), slice(text, 1, 200000)}), 0},
+        {"short text tail", join({slice(random, 0, 300000), slice(text, 0, 20000)}), 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t available = uint32_t(c.data.size());
+        const uint32_t length = BlockEncoder::blockLength(c.data.data(), available);
+        if (c.boundary == 0) {
+            EXPECT_EQ(length, available) << c.what;
+        } else {
+            EXPECT_GE(length + 16384, c.boundary) << c.what;
+            EXPECT_LE(length, c.boundary + 16384) << c.what;
+        }
+    }
+}
+
 // Provisional blocks either way, each followed by a block that matches across it: after a stored
 // one the position table must be the one from before it.
 TEST(BlockEncoder, ProvisionalBlocksKeepTheCarriedStateExact) {
