@@ -439,6 +439,11 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
         return failWith("cannot open " + quotedPath(input.sourcePath));
     }
     const bool solid = options_.formatVersion == 1;
+    while (solid && input.startsBlock && !session.accumulator.empty()) {
+        if (!emitGathered(session)) {
+            return 0;
+        }
+    }
     if (!solid && options_.encipherData) {
         // Each enciphered entry of a "QZA0" archive has a keystream of its own.
         session.cipher.setKey(qza::passPhrase(options_.password) + input.name);

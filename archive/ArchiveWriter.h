@@ -36,6 +36,9 @@ struct WriterInput {
     uint64_t size = 0;
     uint32_t attributes = 0x20;
     uint64_t lastWriteTime = 0;
+    // Version 1: the block being gathered ends before this file, which begins data of another kind
+    // (a block of two kinds codes worse than two blocks).
+    bool startsBlock = false;
 };
 
 // Called after each piece of input read: bytes of input done so far and the sum of all input sizes.

@@ -47,6 +47,16 @@ void orderByKind(std::vector<WriterInput>* files) {
     });
     std::vector<WriterInput> ordered;
     ordered.reserve(files->size());
-    for (const Keyed& k : keyed) ordered.push_back(*k.input);
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        ordered.push_back(*keyed[i].input);
+        ordered.back().startsBlock = false;
+        if (i != 0 && keyed[i].kind.extension == keyed[i - 1].kind.extension) continue;
+        // A small kind shares its block: a block of its own would be too short to code well.
+        uint64_t kindBytes = 0;
+        for (size_t j = i; j < keyed.size() && keyed[j].kind.extension == keyed[i].kind.extension; ++j) {
+            kindBytes += keyed[j].input->size;
+        }
+        ordered.back().startsBlock = kindBytes >= kKindBlockBytes;
+    }
     files->swap(ordered);
 }

@@ -16,5 +16,7 @@ struct NameKind {
 NameKind kindOfName(const std::string& cp932Name);
 
 // Sorts files by extension, base name, size and finally the whole name, so the order depends only
-// on the names and sizes, never on the order the files were found in.
+// on the names and sizes, never on the order the files were found in. The first file of each
+// extension whose files hold kKindBlockBytes or more starts a block.
+constexpr uint64_t kKindBlockBytes = 256 * 1024;
 void orderByKind(std::vector<WriterInput>* files);

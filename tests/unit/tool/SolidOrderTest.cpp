@@ -61,4 +61,17 @@ TEST(SolidOrder, GroupsByKindThenNameThenSize) {
     EXPECT_EQ(files[1].sourcePath, "Z:\\src\\b\\copyright");
 }
 
+// Each kind that holds enough bytes starts a block; a small one shares the block before it.
+TEST(SolidOrder, LargeKindsStartBlocks) {
+    const uint64_t big = kKindBlockBytes;
+    std::vector<WriterInput> files = {file("a.h", big / 2), file("b.h", big / 2), file("c.txt", big - 1),
+                                      file("d.so", big),    file("e.mo", 10),     file("f.MO", big)};
+    for (WriterInput& f : files) f.startsBlock = true;
+    orderByKind(&files);
+    const std::vector<std::string> expected = {"a.h", "b.h", "e.mo", "f.MO", "d.so", "c.txt"};
+    EXPECT_EQ(namesOf(files), expected);
+    const bool starts[] = {true, false, true, false, true, false};
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i].startsBlock, starts[i]) << files[i].name;
+}
+
 }  // namespace
