@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kChunkBytes = qza::kStoredChunkBytes;
+constexpr uint32_t kSolidBlockBytes = BlockEncoder::kSolidBlockBytes;
 constexpr uint64_t kMaxEntryBytes = 0xFFFFFFFFu;  // an entry's size is an unsigned 32-bit field
 
 // An entry name as messages show it.
@@ -250,6 +251,7 @@ std::vector<uint8_t> encodeHeader(char versionDigit, uint32_t headerFlags, const
 }
 
 struct ArchiveWriter::Session {
+    explicit Session(int32_t level) : encoder(level) {}
     KolFile* output = nullptr;
     int64_t dataEnd = 0;  // archive-relative position of the next data byte
     int64_t archiveStart = 0;
@@ -257,7 +259,7 @@ struct ArchiveWriter::Session {
     BlockEncoder encoder;
     Crc32 crc;
     std::vector<uint8_t> readBuffer;
-    std::vector<uint8_t> accumulator;  // version 1: bytes of the block being gathered
+    std::vector<uint8_t> accumulator;  // version 1: bytes of the block being gathered, up to kSolidBlockBytes
     std::unique_ptr<BlockPipeline> pipeline;  // after the encoder: stops before it goes
     uint64_t done = 0;
     uint64_t total = 0;
@@ -372,7 +374,7 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
     std::vector<ArchiveEntry> entries(inputs.size());
     std::vector<std::string> names;
     names.reserve(inputs.size());
-    auto session = std::make_unique<Session>();
+    auto session = std::make_unique<Session>(options_.level);
     for (size_t i = 0; i < inputs.size(); ++i) {
         names.push_back(inputs[i].name);
         ArchiveEntry& entry = entries[i];
@@ -401,7 +403,7 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
     const uint32_t workers = options_.threads > 1 ? static_cast<uint32_t>(options_.threads) : 0;
     session->pipeline.reset(new BlockPipeline(session->encoder, workers, options_.workerAllocationProbe));
     if (solid) {
-        session->accumulator.reserve(kChunkBytes);
+        session->accumulator.reserve(kSolidBlockBytes);
         if (options_.encipherData) {
             session->cipher.setKey(qza::passPhrase(options_.password));
         }
@@ -414,12 +416,10 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
             return 0;
         }
     }
-    if (solid && !session->accumulator.empty()) {
-        if (!emitBlock(*session, session->accumulator.data(), static_cast<uint32_t>(session->accumulator.size()),
-                       nullptr)) {
+    while (solid && !session->accumulator.empty()) {
+        if (!emitGathered(*session)) {
             return 0;
         }
-        session->accumulator.clear();
     }
     if (!session->pipeline->drain(sinkFor(*session))) {
         return 0;
@@ -439,6 +439,11 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
         return failWith("cannot open " + quotedPath(input.sourcePath));
     }
     const bool solid = options_.formatVersion == 1;
+    while (solid && input.startsBlock && !session.accumulator.empty()) {
+        if (!emitGathered(session)) {
+            return 0;
+        }
+    }
     if (!solid && options_.encipherData) {
         // Each enciphered entry of a "QZA0" archive has a keystream of its own.
         session.cipher.setKey(qza::passPhrase(options_.password) + input.name);
@@ -459,17 +464,14 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
         crc = session.crc.update(buffer, want, crc);
         left -= want;
         if (solid) {
-            // Gather the solid stream into blocks of up to 1 MiB, whatever the entry boundaries.
+            // Gather the solid stream into blocks, whatever the entry boundaries.
             for (uint32_t used = 0; used < want;) {
-                const uint32_t room = kChunkBytes - static_cast<uint32_t>(session.accumulator.size());
+                const uint32_t room = kSolidBlockBytes - static_cast<uint32_t>(session.accumulator.size());
                 const uint32_t take = std::min(room, want - used);
                 session.accumulator.insert(session.accumulator.end(), buffer + used, buffer + used + take);
                 used += take;
-                if (session.accumulator.size() == kChunkBytes) {
-                    if (!emitBlock(session, session.accumulator.data(), kChunkBytes, nullptr)) {
-                        return 0;
-                    }
-                    session.accumulator.clear();
+                if (session.accumulator.size() == kSolidBlockBytes && !emitGathered(session)) {
+                    return 0;
                 }
             }
         } else if (options_.compress) {
@@ -503,6 +505,16 @@ std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> ArchiveWriter::sink
     return [this, &session](std::vector<uint8_t>& record, ArchiveEntry* entry) {
         return emitBytes(session, record.data(), static_cast<uint32_t>(record.size()), entry);
     };
+}
+
+int32_t ArchiveWriter::emitGathered(Session& session) {
+    std::vector<uint8_t>& gathered = session.accumulator;
+    const uint32_t length = BlockEncoder::blockLength(gathered.data(), static_cast<uint32_t>(gathered.size()));
+    if (!emitBlock(session, gathered.data(), length, nullptr)) {
+        return 0;
+    }
+    gathered.erase(gathered.begin(), gathered.begin() + length);
+    return 1;
 }
 
 int32_t ArchiveWriter::emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry) {

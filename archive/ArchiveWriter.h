@@ -22,6 +22,7 @@ struct WriterOptions {
     bool encipherData = false;      // every entry is enciphered
     std::string password;           // empty: the format's default pass phrase
     int32_t threads = 1;            // blocks coded at once; 1 codes them on the calling thread
+    int32_t level = 6;              // 1 (fastest to decode) to 9 (smallest); the block encoder's levels
     uint32_t extraHeaderFlags = 0;  // further headerFlags bits, written as given (the reader ignores them)
     // Tests only: runs on a worker just before it allocates its work space; a std::bad_alloc thrown
     // from it stands for memory running out there.
@@ -35,6 +36,9 @@ struct WriterInput {
     uint64_t size = 0;
     uint32_t attributes = 0x20;
     uint64_t lastWriteTime = 0;
+    // Version 1: the block being gathered ends before this file, which begins data of another kind
+    // (a block of two kinds codes worse than two blocks).
+    bool startsBlock = false;
 };
 
 // Called after each piece of input read: bytes of input done so far and the sum of all input sizes.
@@ -72,6 +76,8 @@ private:
     int32_t checkInputs(const std::vector<WriterInput>& inputs);
     int32_t writeArchive(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
     int32_t streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry);
+    // Version 1: one block from the front of the gathered bytes, as long as the encoder finds right.
+    int32_t emitGathered(Session& session);
     int32_t emitBlock(Session& session, const uint8_t* data, uint32_t length, ArchiveEntry* entry);
     std::function<int32_t(std::vector<uint8_t>&, ArchiveEntry*)> sinkFor(Session& session);
     int32_t emitBytes(Session& session, uint8_t* bytes, uint32_t length, ArchiveEntry* entry);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs whatever the builds, tests and benchmarks need and is not yet on this Debian machine.
 # Safe to run again: packages already present are left alone.
+#   install-deps.sh          what builds and tests need
+#   install-deps.sh --bench  that and the benchmark's peers that only it uses
 set -euo pipefail
 
 want=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libdivsufsort-dev
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool x11-utils imagemagick
       fonts-ipafont-gothic locales bzip2 xz-utils bzip3 time clang libclang-rt-dev valgrind)
+[ "${1:-}" = --bench ] && want+=(7zip)
 
 missing=()
 for p in "${want[@]}"; do

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "FileCollection.h"
 #include "PasswordSource.h"
+#include "SolidOrder.h"
 #include "TerminalProgress.h"
 #include "platform_console.h"
 #include "platform_fs.h"
@@ -50,6 +51,7 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     options.encipherHeader = commandLine.encryptHeader;
     options.encipherData = commandLine.encryptData;
     options.threads = commandLine.threads;
+    options.level = commandLine.level;
     if (options.threads == 0) {
         unsigned cores = std::thread::hardware_concurrency();
         options.threads = cores == 0 ? 1 : static_cast<int32_t>(cores);
@@ -70,6 +72,8 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
         error.insert(lineEnd == std::string::npos ? error.size() : lineEnd, "; no archive was written");
         return reportFailure(error);
     }
+    // Only a solid stream gains from the order; each entry of a "QZA0" archive is coded by itself.
+    if (commandLine.formatVersion == 1 && !commandLine.pathOrder) orderByKind(&inputs);
 
     ArchiveWriter writer(options);
     TerminalProgress progress(console::isTerminal(console::Stream::error));

@@ -18,10 +18,12 @@ enum Option : unsigned {
     optDestination = 1u << 8,
     optOverwrite = 1u << 9,
     optSkipExisting = 1u << 10,
+    optLevel = 1u << 11,
+    optOrder = 1u << 12,
 };
 
 constexpr unsigned kCreateOptions =
-    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads;
+    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optLevel | optOrder;
 
 struct VerbRule {
     const char* name;
@@ -57,7 +59,13 @@ const OptionName kOptions[] = {
     {"-C", optDestination, true},
     {"--overwrite", optOverwrite, false},
     {"--skip-existing", optSkipExisting, false},
+    {"--order", optOrder, true},
 };
+
+// "-1" to "-9": the compression level.
+bool isLevelOption(const std::string& argument) {
+    return argument.size() == 2 && argument[0] == '-' && argument[1] >= '1' && argument[1] <= '9';
+}
 
 // Decimal or 0x-prefixed hexadecimal, within [0, limit].
 bool parseNumber(const std::string& text, long long limit, long long* value) {
@@ -133,6 +141,14 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         }
         line->destination = value;
         return true;
+    case optLevel: line->level = name[1] - '0'; return true;
+    case optOrder:
+        if (value != "kind" && value != "path") {
+            *error = "--order takes kind or path, not '" + value + "'";
+            return false;
+        }
+        line->pathOrder = value == "path";
+        return true;
     case optOverwrite:
     case optSkipExisting: {
         ExistingFiles wanted = option == optOverwrite ? ExistingFiles::overwrite : ExistingFiles::skip;
@@ -198,7 +214,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             value = argument.substr(equals + 1);
             inlineValue = true;
         }
-        const OptionName* option = nullptr;
+        const OptionName levelOption = {argument.c_str(), optLevel, false};
+        const OptionName* option = isLevelOption(argument) ? &levelOption : nullptr;
         for (const OptionName& candidate : kOptions) {
             if (name == candidate.name) option = &candidate;
         }
@@ -243,9 +260,12 @@ const char* usageText() {
            "  qza test    [--offset N] [--password-file F] [--threads N] ARCHIVE\n"
            "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N]\n"
            "              [--threads N] ARCHIVE\n"
-           "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
-           "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
+           "  qza create  [-1..-9] [--order kind|path] [--format 0|1] [--store] [--encrypt-header]\n"
+           "              [--encrypt-data] [--password-file F] [--threads N] ARCHIVE PATH...\n"
            "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"
+           "Levels: -1 to -3 decode fastest, -4 to -8 balance (default -6; -7 and -8 try more), -9 is\n"
+           "smallest. --order kind (default) stores files by extension, name and size, which compresses\n"
+           "better; --order path keeps the order they were found in. Listing and extraction follow it.\n"
            "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
            "means the format's default pass phrase) or are asked on the terminal.\n"
            "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";

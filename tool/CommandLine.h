@@ -23,6 +23,8 @@ struct CommandLine {
     bool encryptHeader = false;
     bool encryptData = false;
     int32_t threads = 0;               // 0: as many as the machine has
+    int32_t level = 6;                 // -1 .. -9: 1 decodes fastest, 9 is smallest
+    bool pathOrder = false;            // --order path: the files in the order they were found
     std::string stub = "windows";      // sfx: windows, linux or a file
     // extract
     std::string destination;           // -C DIR (empty: the current folder)

@@ -5,8 +5,11 @@
 // Work splits in two for parallel use: prepareBlock (cheap, strictly in stream order, against the
 // carried state) and finishBlock (the transform and the trial coding of one block, independent of
 // every other block). encodeBlock does both in one call. A block whose literals may not compress is
-// prepared provisionally: its record is stored if the coding does not beat the stored record, and
-// settleBlock must hear the outcome before the next block is prepared.
+// prepared provisionally: its record is stored if the coding does not gain enough over the stored
+// record, and settleBlock must hear the outcome before the next block is prepared.
+//
+// A level from 1 to 9 sets how hard the encoder works: low levels favour decoding speed, high ones
+// size; what each level does is in levelChoices.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,6 +17,25 @@
 
 #include "ForwardTransform.h"
 #include "SymbolModel.h"
+
+constexpr int32_t kFastestLevel = 1;
+constexpr int32_t kDefaultLevel = 6;
+constexpr int32_t kSmallestLevel = 9;
+
+// What a level decides.
+struct LevelChoices {
+    // A block is stored unless coding saves at least this share of the stored record (0: any saving).
+    double minimumGain = 0.02;
+    // Blocks that the order-0 estimate cannot settle are judged on a coded sample of their literals
+    // rather than coded in full before the next block can start.
+    bool sampleUnsettled = true;
+    // Within kFastDecodeSlack of the smallest coding, a word that decodes faster is taken instead.
+    bool preferFastDecoding = false;
+    // More candidate words are tried on every block.
+    bool moreCandidates = false;
+};
+// level outside 1..9 is clamped.
+LevelChoices levelChoices(int32_t level);
 
 // One block after the match coder: everything finishBlock needs, owned by the job.
 struct BlockJob {
@@ -23,6 +45,8 @@ struct BlockJob {
     std::vector<uint8_t> payload;     // stored: the L bytes; compressed: the N literal bytes
     std::vector<uint8_t> matchStream; // compressed only: the coded literal and match lengths
     std::vector<uint8_t> original;    // provisional only: the L bytes, for the stored record
+    bool poorLiterals = false;        // order-0 estimate of the literals above 7 bits a byte
+    LevelChoices choices;
 };
 
 enum class BlockOutcome { compressed, stored };
@@ -39,12 +63,22 @@ struct BlockScratch {
 
 class BlockEncoder {
 public:
-    BlockEncoder();
+    explicit BlockEncoder(int32_t level = kDefaultLevel);
     ~BlockEncoder();
     BlockEncoder(const BlockEncoder&) = delete;
     BlockEncoder& operator=(const BlockEncoder&) = delete;
 
     static constexpr uint32_t kMaxBlockBytes = 0x100000;
+    // The block size for a solid stream: a little under kMaxBlockBytes, so that even literals that
+    // the match coder leaves whole fit the record buffer under the flat coding, and a block that is
+    // clearly worth coding need not wait for its outcome (see prepareBlock).
+    static constexpr uint32_t kSolidBlockBytes = 0xFF000;
+
+    // How many of the pending bytes data[0 .. available) of a solid stream the next block takes: all
+    // of them, or fewer where data that coding hardly shrinks meets data that it shrinks well (the
+    // transform of a mixed block scatters the contexts of the first all through the block, which
+    // costs the second much of its gain). Depends on the bytes alone. available <= kMaxBlockBytes.
+    static uint32_t blockLength(const uint8_t* data, uint32_t available);
 
     // Appends one record (stored or compressed, whichever is smaller) restoring data[0..length) to
     // record. length <= kMaxBlockBytes; length 0 appends nothing.
@@ -57,7 +91,8 @@ public:
     void noteStoredChunk(const uint8_t* data, uint32_t length);
 
     // Sequential half: runs the match coder against the carried state and decides between a stored,
-    // a compressed and a provisional record (by an order-0 estimate of the literals). Call in stream
+    // a compressed and a provisional record (by an order-0 estimate of the literals and, where that
+    // cannot tell, a coded sample of them). Call in stream
     // order, never concurrently with another call on this encoder. length <= kMaxBlockBytes; the
     // job is overwritten. The position table afterwards is as the decoder leaves it after a
     // compressed record.

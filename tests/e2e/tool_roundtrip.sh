@@ -28,6 +28,29 @@ done
 solid=$(stat -c %s "$work/a--format1.qza"); stored=$(stat -c %s "$work/a--format1--store.qza")
 check "solid archive smaller than stored" test "$solid" -lt $((stored - 500000))
 
+# The fastest and the smallest level and the found order restore the tree too. The default kind
+# order lists the files by extension (none, .bin, .txt) and then base name (CP932 bytes), the found
+# order folder by folder.
+for opts in "-1" "-9" "--order path"; do
+  tag=${opts// /}
+  q create $opts "$work/l$tag.qza" "$work/src/日本語"
+  check "$opts: create" rc_is 0
+  mkdir "$work/l$tag"
+  q extract -C "$work/l$tag" "$work/l$tag.qza"
+  check "$opts: extracted tree matches" same_tree "$work/src" "$work/l$tag"
+done
+entry_order() { "$qza" list "$1" | grep -oE '(乱数.bin|zero|文章.txt|空.txt)$' | tr '\n' ' '; }
+check "kind order" test "$(entry_order "$work/a--format1.qza")" = 'zero 乱数.bin 空.txt 文章.txt '
+check "found order" test "$(entry_order "$work/l--orderpath.qza")" = 'zero 文章.txt 空.txt 乱数.bin '
+
+# The same tree twice, in another folder and on one thread or two, gives the same bytes.
+mkdir "$work/elsewhere"
+cp -a "$work/src/日本語" "$work/elsewhere/"
+for threads in 1 2; do
+  q create --threads $threads "$work/again$threads.qza" "$work/elsewhere/日本語"
+  check "same tree, $threads threads: same archive" cmp "$work/a--format1.qza" "$work/again$threads.qza"
+done
+
 # Several operands: each under its own last name; a trailing slash changes nothing.
 q create "$work/multi.qza" "$work/src/日本語/ソフト/" "$work/src/日本語/zero"
 check "two operands: create" rc_is 0

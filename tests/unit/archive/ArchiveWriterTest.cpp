@@ -241,22 +241,29 @@ TEST(ArchiveWriter, DataBeyondSignedOffsetsIsRefused) {
 // a single thread writes, in both versions and with every entry enciphered (the keystream runs in
 // stream order, and in version 0 restarts with each entry). The inputs span several blocks, with
 // an incompressible stretch between compressible ones, so stored and provisional blocks are in
-// flight together with compressed ones.
+// flight together with compressed ones, and files start blocks of their own; at the fastest, the
+// default and the smallest level.
 TEST(ArchiveWriter, ThreadsWriteTheSameArchive) {
     TempDir dir;
     std::vector<uint8_t> big = generatedBytes(2300000, 7);
     std::mt19937 random(8);
     for (size_t i = 1100000; i < 1500000; ++i) big[i] = static_cast<uint8_t>(random());
-    const std::vector<WriterInput> inputs = {inputFor(dir, "big", big, "s0"),
-                                             inputFor(dir, "small", generatedBytes(5000, 9), "s1"),
-                                             inputFor(dir, "empty", {}, "s2"),
-                                             inputFor(dir, "again", slice(big, 0, 1200000), "s3")};
-    for (int32_t version : {0, 1}) {
+    std::vector<WriterInput> inputs = {inputFor(dir, "big", big, "s0"),
+                                       inputFor(dir, "small", generatedBytes(5000, 9), "s1"),
+                                       inputFor(dir, "empty", {}, "s2"),
+                                       inputFor(dir, "again", slice(big, 0, 1200000), "s3")};
+    // Blocks cut short before a file, also before an empty one right after a cut.
+    inputs[1].startsBlock = true;
+    inputs[2].startsBlock = true;
+    inputs[3].startsBlock = true;
+    for (const auto& [version, level] : {std::pair{0, 6}, std::pair{1, 1}, std::pair{1, 6}, std::pair{1, 9}}) {
         std::vector<uint8_t> single;
         for (int32_t threads : {1, 2, 4}) {
-            SCOPED_TRACE("version " + std::to_string(version) + ", threads " + std::to_string(threads));
+            SCOPED_TRACE("version " + std::to_string(version) + ", level " + std::to_string(level) + ", threads " +
+                         std::to_string(threads));
             WriterOptions options;
             options.formatVersion = version;
+            options.level = level;
             options.encipherData = true;
             options.password = "pw";
             options.threads = threads;

@@ -27,8 +27,8 @@ struct Piece {
 // Encodes the pieces with one encoder, then decodes the records with one set of buffers, copying
 // the chunks into the output buffer as the reader does, and compares every block.
 void expectRoundTrip(const std::vector<Piece>& pieces, const std::string& what,
-                     std::vector<uint32_t>* tags = nullptr) {
-    BlockEncoder encoder;
+                     std::vector<uint32_t>* tags = nullptr, int32_t level = kDefaultLevel) {
+    BlockEncoder encoder(level);
     std::vector<uint8_t> stream;
     for (const Piece& p : pieces) {
         const uint32_t length = uint32_t(p.data.size());
@@ -64,6 +64,25 @@ std::vector<uint8_t> narrowRandom(uint32_t size, uint32_t limit, uint32_t seed) 
     return d;
 }
 
+// Random bytes with the byte 0 at share zeroShare and the rest uniform: coding gains a known share
+// over the stored record (about 1 % at 0.04, 3 % at 0.08, 5 % at 0.12), which the transform cannot
+// improve on.
+std::vector<uint8_t> skewedRandom(uint32_t size, double zeroShare, uint32_t seed) {
+    encodertest::Rng rng(seed);
+    std::vector<uint8_t> d(size);
+    for (auto& b : d) b = rng() % 10000 < uint32_t(zeroShare * 10000) ? 0 : uint8_t(1 + rng() % 255);
+    return d;
+}
+
+// The tag and, for "QZF2", the parameter word of a lone block encoded at level.
+std::pair<uint32_t, uint32_t> encodedKind(const std::vector<uint8_t>& data, int32_t level) {
+    BlockEncoder encoder(level);
+    std::vector<uint8_t> record;
+    encoder.encodeBlock(data.data(), uint32_t(data.size()), record);
+    const uint32_t tag = loadLE32(record.data());
+    return {tag, tag == qzf::kTagParamModel ? loadLE32(record.data() + 24) : 0};
+}
+
 std::vector<uint8_t> slice(const std::vector<uint8_t>& d, size_t from, size_t length) {
     return std::vector<uint8_t>(d.begin() + long(from), d.begin() + long(std::min(d.size(), from + length)));
 }
@@ -96,6 +115,87 @@ TEST(BlockEncoder, PicksStoredForRandomAndCompressedForText) {
     std::vector<uint8_t> record;
     encoder.encodeBlock(text.data(), uint32_t(text.size()), record);
     EXPECT_LT(record.size(), text.size() / 8);
+}
+
+// Every level restores every shape, across blocks that match into each other and stored blocks.
+TEST(BlockEncoder, EveryLevelRoundTrips) {
+    const auto text = encodertest::makeData(Shape::text, 200000, 11);
+    for (int32_t level = kFastestLevel; level <= kSmallestLevel; ++level) {
+        expectRoundTrip({{Kind::encode, text},
+                         {Kind::encode, encodertest::makeData(Shape::random, 100000, 12)},
+                         {Kind::encode, skewedRandom(200000, 0.08, 13)},
+                         {Kind::encode, encodertest::makeData(Shape::records, 150000, 14)},
+                         {Kind::encode, slice(text, 500, 150000)},
+                         {Kind::encode, encodertest::makeData(Shape::periodic, 70000, 15)},
+                         {Kind::encode, narrowRandom(60000, 64, 16)}},
+                        "level " + std::to_string(level), nullptr, level);
+    }
+}
+
+// Whether a block is worth coding depends on the level: the default stores a block that coding
+// shrinks by less than 2 %, the fastest levels by less than 3 %, level 9 codes it for any gain.
+TEST(BlockEncoder, LevelsSetTheGainWorthCoding) {
+    const struct {
+        double zeroShare;
+        uint32_t size;
+        int32_t level;
+        bool stored;
+    } cases[] = {
+        {0.04, 300000, 6, true},   {0.04, 300000, 9, false}, {0.04, 100000, 6, true},
+        {0.04, 100000, 9, false},  {0.08, 300000, 1, true},  {0.08, 300000, 6, false},
+        {0.12, 300000, 1, false},  {0.12, 300000, 6, false}, {0.0, 300000, 9, true},
+    };
+    for (const auto& c : cases) {
+        const auto data = skewedRandom(c.size, c.zeroShare, 21);
+        const uint32_t tag = encodedKind(data, c.level).first;
+        EXPECT_EQ(tag == qzf::kTagStored, c.stored)
+            << "share " << c.zeroShare << " size " << c.size << " level " << c.level;
+    }
+}
+
+// Text of few distinct bytes that the transform cannot shrink further (base64 of random bytes)
+// gets a word without runs: a run length per byte would cost without ever paying off.
+TEST(BlockEncoder, PoorlyCompressibleTextSkipsRuns) {
+    for (uint32_t size : {200000u, BlockEncoder::kSolidBlockBytes}) {
+        const auto data = narrowRandom(size, 64, 31);
+        const auto kind = encodedKind(data, kDefaultLevel);
+        EXPECT_EQ(kind.first, qzf::kTagParamModel) << size;
+        EXPECT_EQ(kind.second & 0x01000000u, 0u) << size;
+    }
+}
+
+// A solid stream's block ends where random data meets text, within a segment of the real boundary;
+// a short stretch of either kind, or one kind throughout, leaves the block whole.
+TEST(BlockEncoder, BlockLengthFollowsTheData) {
+    const auto text = encodertest::makeData(Shape::text, 600000, 41);
+    const auto random = encodertest::makeData(Shape::random, 600000, 42);
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> joined;
+        for (const auto& p : parts) joined.insert(joined.end(), p.begin(), p.end());
+        return joined;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+        uint32_t boundary;  // 0: no cut expected
+    } cases[] = {
+        {"text, random", join({slice(text, 0, 200000), slice(random, 0, 300000)}), 200000},
+        {"random, text", join({slice(random, 0, 100000), slice(text, 0, 400000)}), 100000},
+        {"text only", slice(text, 0, BlockEncoder::kSolidBlockBytes), 0},
+        {"random only", slice(random, 0, 500000), 0},
+        {"short random stretch", join({slice(text, 0, 200000), slice(random, 0, 16000), slice(text, 1, 200000)}), 0},
+        {"short text tail", join({slice(random, 0, 300000), slice(text, 0, 20000)}), 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t available = uint32_t(c.data.size());
+        const uint32_t length = BlockEncoder::blockLength(c.data.data(), available);
+        if (c.boundary == 0) {
+            EXPECT_EQ(length, available) << c.what;
+        } else {
+            EXPECT_GE(length + 16384, c.boundary) << c.what;
+            EXPECT_LE(length, c.boundary + 16384) << c.what;
+        }
+    }
 }
 
 // Provisional blocks either way, each followed by a block that matches across it: after a stored

@@ -22,6 +22,8 @@ TEST(CommandLine, CreateDefaultsAndEveryOption) {
     EXPECT_FALSE(line.encryptHeader);
     EXPECT_FALSE(line.encryptData);
     EXPECT_EQ(line.threads, 0);
+    EXPECT_EQ(line.level, 6);
+    EXPECT_FALSE(line.pathOrder);
 
     ASSERT_TRUE(parseCommandLine({"create", "--format", "0", "--store", "--encrypt-header", "--encrypt-data",
                                   "--password-file=pw", "--threads", "4", "a.qza", "x"},
@@ -33,6 +35,22 @@ TEST(CommandLine, CreateDefaultsAndEveryOption) {
     EXPECT_TRUE(line.encryptData);
     EXPECT_EQ(line.passwordFile, "pw");
     EXPECT_EQ(line.threads, 4);
+}
+
+// "-1" to "-9" set the level of create and sfx, the last one counting; --order picks the order.
+TEST(CommandLine, LevelsAndOrder) {
+    CommandLine line;
+    std::string error;
+    for (int level = 1; level <= 9; ++level) {
+        const std::string option = "-" + std::to_string(level);
+        ASSERT_TRUE(parseCommandLine({"create", option, "a.qza", "x"}, &line, &error)) << error;
+        EXPECT_EQ(line.level, level);
+    }
+    ASSERT_TRUE(parseCommandLine({"sfx", "-9", "--order", "path", "-2", "out.exe", "x"}, &line, &error)) << error;
+    EXPECT_EQ(line.level, 2);
+    EXPECT_TRUE(line.pathOrder);
+    ASSERT_TRUE(parseCommandLine({"create", "--order=path", "--order=kind", "a.qza", "x"}, &line, &error)) << error;
+    EXPECT_FALSE(line.pathOrder);
 }
 
 TEST(CommandLine, ExtractOptionsAndOptionsAfterOperands) {
@@ -140,6 +158,10 @@ TEST(CommandLine, Refusals) {
         {{"create", "a", "b", "--threads"}, "needs a value"},
         {{"create", "--store=yes", "a", "b"}, "takes no value"},
         {{"extract", "-C", "", "a"}, "-C needs"},
+        {{"create", "-0", "a", "b"}, "not an option of 'create'"},
+        {{"create", "-10", "a", "b"}, "not an option of 'create'"},
+        {{"extract", "-9", "a"}, "not an option of 'extract'"},
+        {{"create", "--order", "size", "a", "b"}, "--order takes kind or path"},
     };
     for (const Refusal& c : cases) {
         CommandLine line;
