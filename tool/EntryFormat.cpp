@@ -82,10 +82,30 @@ std::string visibleText(const std::string& utf8) {
 
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
                      bool localTime) {
-    char sizeText[32];
-    std::snprintf(sizeText, sizeof sizeText, "%12" PRIu64, size);
-    return std::string(sizeText) + "  " + formatFileTime(fileTime, localTime) + "  " +
-           attributeLetters(attributes) + "  " + visibleText(utf8Name);
+    std::string line;
+    appendListLine(&line, size, formatFileTime(fileTime, localTime), attributes, utf8Name);
+    line.pop_back();
+    return line;
+}
+
+void appendListLine(std::string* text, uint64_t size, const std::string& shownTime, uint32_t attributes,
+                    const std::string& utf8Name) {
+    // Digits by hand, right-aligned in 12 columns: this runs once per entry of headers of millions.
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + size % 10);
+        size /= 10;
+    } while (size != 0);
+    if (count < 12) text->append(12 - count, ' ');
+    while (count > 0) text->push_back(digits[--count]);
+    text->append("  ");
+    text->append(shownTime);
+    text->append("  ");
+    text->append(attributeLetters(attributes));
+    text->append("  ");
+    text->append(visibleText(utf8Name));
+    text->push_back('\n');
 }
 
 std::string listTotalLine(uint64_t totalSize, uint64_t fileCount) {

@@ -25,4 +25,7 @@ std::string visibleText(const std::string& utf8);
 // One line of "qza list" (UTF-8 name, no line end) and the closing total line.
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
                      bool localTime);
+// The same line, its time already formatted, appended to *text with its line end.
+void appendListLine(std::string* text, uint64_t size, const std::string& shownTime, uint32_t attributes,
+                    const std::string& utf8Name);
 std::string listTotalLine(uint64_t totalSize, uint64_t fileCount);

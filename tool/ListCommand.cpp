@@ -31,11 +31,18 @@ int runList(const CommandLine& commandLine) {
     std::string text = "        Size  Modified             Attr  Name\n"
                        "------------  -------------------  ----  ----\n";
     uint64_t total = 0;
+    // Entries mostly share their times with the one before; the local time is worked out anew
+    // only when it changes.
+    uint64_t shownTimeOf = 0;
+    std::string shownTime;
     for (size_t i = 0; i < reader.entries.size(); ++i) {
         const ArchiveEntry& entry = reader.entries[i];
         total += entry.size;
-        text += listLine(entry.size, entry.lastWriteTime, entry.attributes, shownName(reader.names[i]), true);
-        text += '\n';
+        if (i == 0 || entry.lastWriteTime != shownTimeOf) {
+            shownTimeOf = entry.lastWriteTime;
+            shownTime = formatFileTime(entry.lastWriteTime, true);
+        }
+        appendListLine(&text, entry.size, shownTime, entry.attributes, shownName(reader.names[i]));
         if (text.size() >= kSliceBytes) {
             console::write(console::Stream::output, text);
             text.clear();
