@@ -49,6 +49,7 @@ enum class ReaderFailure {
     passwordMissing,   // an enciphered entry and no password (event 28)
     writeFailed,       // an output file could not be created or written (event 25)
     stopped,           // answer 2 to event 24
+    wrongPassword,     // staged outputs: the first enciphered data does not decode (see stagedOutputs)
     noBuffers,         // allocateBuffers was not called or failed
     noMemory,          // memory for the header or a path ran out
 };
@@ -84,8 +85,11 @@ public:
     NotifyCallback notifyCallback = nullptr;
     int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
     // Each output is written under a temporary name in its folder and renamed into place once its
-    // CRC has checked out; one that fails its CRC is removed, unless keepBroken is set. Without
-    // it each output is written in place and a failed one stays as far as it was written.
+    // CRC has checked out; one that fails its CRC is removed, unless keepBroken is set. A wrong
+    // password is caught before anything is written: in "QZA1" the data's first record is decoded
+    // before the first output is made; in "QZA0" the first enciphered entry failing its check
+    // (decoding or CRC) stops the run as wrongPassword. Without it each output is written in place
+    // and a failed one stays as far as it was written.
     int32_t stagedOutputs = 0;
     int32_t keepBroken = 0;
     // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
@@ -151,10 +155,13 @@ private:
     bool outputPathOf(size_t index, const std::string& prefix, OutputPlace* place) const;
     int32_t checkEntryNames();
     int32_t extractEntries(const std::string& prefix);
+    int32_t decodeFirstRecord(const std::string& prefix);
+    int32_t checkFirstEnciphered(const std::string& prefix);
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
     Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
     int32_t skipEntry(size_t index);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
+    int32_t deliverStart(size_t index, int64_t dataConsumed);
     class OutputFile;
     int32_t finishOutput(size_t index, OutputFile& output);
     int32_t failWrite(const std::string& outputPath);
@@ -195,6 +202,7 @@ private:
     uint64_t runRestored_ = 0;    // bytes restored by the records of the current run read in turn
     uint64_t blocksHandedOut_ = 0;
     size_t currentEntry_ = 0;
+    bool encipheredChecked_ = false;  // staged "QZA0": the first enciphered entry has been checked
     // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
     std::vector<uint64_t> solidEnds_;
     BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it

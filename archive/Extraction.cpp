@@ -268,6 +268,13 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     }
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
+    encipheredChecked_ = false;
+    if (stagedOutputs && !testOnly && solidBytes != 0 && !decodeFirstRecord(prefix)) {
+        return 0;
+    }
+    if (stagedOutputs && !testOnly && formatVersion == 0 && !checkFirstEnciphered(prefix)) {
+        return 0;
+    }
     int64_t dataConsumed = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         if (!extractEntry(i, prefix, dataConsumed)) {
@@ -276,6 +283,68 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     }
     failureDetail.clear();
     return 1;
+}
+
+// Staged "QZA1": the data's first record decoded before the first output is made, and left in the
+// block output for the entry that needs it. A record of enciphered data that does not decode is taken
+// for a wrong password.
+int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
+    size_t first = 0;
+    while (entries[first].size == 0) {
+        ++first;
+    }
+    const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
+    if (enciphered && !passwordGiven) {
+        return 1;  // the entry itself reports the missing password
+    }
+    const BlockResult block = nextBlock();
+    if (block.ok() && block.length != 0 && block.length <= qzf::kOutputBufferBytes) {
+        blockRemaining = static_cast<int32_t>(block.length);
+        blockPosition = 0;
+        return 1;
+    }
+    failedBlock = blocksHandedOut_;
+    blockError = block.ok() ? BlockError::corrupt : block.error;
+    OutputPlace place;
+    outputPathOf(first, prefix, &place);
+    return fail(enciphered ? ReaderFailure::wrongPassword : ReaderFailure::dataDamaged, place.path);
+}
+
+// Staged "QZA0": before anything is written, the first enciphered entry's first record is decoded
+// (compressed) or its whole data checked against its CRC (stored); with a wrong password neither
+// passes. Each entry is found and keyed anew when its turn comes, so nothing of this stays.
+int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
+    int64_t consumed = 0;
+    size_t index = 0;
+    while (index < entries.size() && !(entries[index].flags & qza::kEntryEnciphered)) {
+        consumed += entries[index].packedSize;
+        ++index;
+    }
+    if (index == entries.size() || !passwordGiven || entries[index].size == 0) {
+        return 1;
+    }
+    const ArchiveEntry& entry = entries[index];
+    currentEntry_ = index;
+    runningCrc = 0;
+    if (!deliverStart(index, consumed)) {
+        return 0;
+    }
+    bool good;
+    if (entry.flags & qza::kEntryCompressed) {
+        const BlockResult block = nextBlock();
+        good = block.ok() && block.length != 0 && block.length <= entry.size;
+        blocksHandedOut_ = 0;
+    } else {
+        good = copyStored(nullptr, entry.size) &&
+               (!verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
+    }
+    runningCrc = 0;
+    if (good) {
+        return 1;
+    }
+    OutputPlace place;
+    outputPathOf(index, prefix, &place);
+    return fail(ReaderFailure::wrongPassword, place.path);
 }
 
 // Each entry passes through: output path, its folder (levels opened or made below the destination,
@@ -322,11 +391,21 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
             return failWrite(outputPath);
         }
     }
+    const ArchiveEntry& entry = entries[index];
+    // Staged "QZA0": the first enciphered entry tells whether the password is right.
+    const bool passwordCheck = writing && stagedOutputs && formatVersion == 0 &&
+                               (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
+    encipheredChecked_ = encipheredChecked_ || passwordCheck;
     if (!deliverEntry(index, writing ? &output.file : nullptr, dataConsumed)) {
+        if (passwordCheck && failure == ReaderFailure::dataDamaged) {
+            failure = ReaderFailure::wrongPassword;
+        }
         return 0;
     }
-    const ArchiveEntry& entry = entries[index];
     const bool crcFailed = verifyFileCrc && (entry.flags & qza::kEntryHasCrc) && runningCrc != entry.crc;
+    if (crcFailed && passwordCheck) {
+        return fail(ReaderFailure::wrongPassword, outputPath);
+    }
     if (crcFailed && notifyCallback) {
         notifyCallback(notifyFileCrcError, outputPath);
     }
@@ -386,16 +465,25 @@ int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataC
     if (formatVersion == 1) {
         return copySolid(output, entry.size);
     }
+    if (!deliverStart(index, dataConsumed)) {
+        return 0;
+    }
+    return (entry.flags & qza::kEntryCompressed) ? copyBlocks(output, entry.size) : copyStored(output, entry.size);
+}
+
+// "QZA0": the data of the entry found by the packed sizes before it, and keyed when enciphered.
+int32_t ArchiveReader::deliverStart(size_t index, int64_t dataConsumed) {
     const int64_t position = int64_t{archiveOffset} + headerLength + dataConsumed;
     if (position > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(position))) {
         return failData(BlockError::truncated);
     }
-    if (enciphered) {
+    dataPump_.deciphering = (entries[index].flags & qza::kEntryEnciphered) != 0;
+    if (dataPump_.deciphering) {
         // Each enciphered entry of this version has a keystream of its own.
         const std::string name = names.text(index);
         cipher.setKey(qza::passPhrase(password) + name);
     }
-    return (entry.flags & qza::kEntryCompressed) ? copyBlocks(output, entry.size) : copyStored(output, entry.size);
+    return 1;
 }
 
 // In "QZA1" a record is read while the entry that needs its first byte is being restored: the first

@@ -18,6 +18,8 @@ enum Option : unsigned {
     optDestination = 1u << 8,
     optOverwrite = 1u << 9,
     optSkipExisting = 1u << 10,
+    optForce = 1u << 11,
+    optKeepBroken = 1u << 12,
 };
 
 constexpr unsigned kCreateOptions =
@@ -35,7 +37,9 @@ const VerbRule kVerbs[] = {
     {"create", Verb::create, kCreateOptions, true},
     {"test", Verb::test, optOffset | optPasswordFile | optThreads, false},
     {"extract", Verb::extract,
-     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads, false},
+     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads | optForce |
+         optKeepBroken,
+     false},
     {"sfx", Verb::sfx, kCreateOptions | optStub, true},
 };
 
@@ -57,6 +61,8 @@ const OptionName kOptions[] = {
     {"-C", optDestination, true},
     {"--overwrite", optOverwrite, false},
     {"--skip-existing", optSkipExisting, false},
+    {"--force", optForce, false},
+    {"--keep-broken", optKeepBroken, false},
 };
 
 // Decimal or 0x-prefixed hexadecimal, within [0, limit].
@@ -133,6 +139,8 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         }
         line->destination = value;
         return true;
+    case optForce: line->force = true; return true;
+    case optKeepBroken: line->keepBroken = true; return true;
     case optOverwrite:
     case optSkipExisting: {
         ExistingFiles wanted = option == optOverwrite ? ExistingFiles::overwrite : ExistingFiles::skip;
@@ -237,11 +245,14 @@ const char* usageText() {
            "  qza list    [--offset N] [--password-file F] ARCHIVE\n"
            "  qza test    [--offset N] [--password-file F] [--threads N] ARCHIVE\n"
            "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N]\n"
-           "              [--threads N] ARCHIVE\n"
+           "              [--threads N] [--force] [--keep-broken] ARCHIVE\n"
            "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
            "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
            "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"
            "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
            "means the format's default pass phrase) or are asked on the terminal.\n"
+           "extract checks the destination's free space first (--force skips the check); each file is\n"
+           "written under a temporary name and put in place once its CRC has checked out, and one that\n"
+           "fails the check is removed (--keep-broken keeps it).\n"
            "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";
 }

@@ -204,6 +204,9 @@ std::string ReaderSession::describeFailure() const {
         return "cannot write '" + detail + "' (disk full, no permission, or a folder in the way)";
     case ReaderFailure::stopped:
         return "stopped at '" + detail + "'";
+    case ReaderFailure::wrongPassword:
+        return "wrong password for " + archive + ": the enciphered data of '" + detail +
+               "' does not decode with it (or the archive is damaged)";
     case ReaderFailure::noBuffers:
         return "not enough memory for the work buffers";
     case ReaderFailure::noMemory:
