@@ -201,7 +201,8 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::passwordMissing:
         return "'" + detail + "' is enciphered and no password was given";
     case ReaderFailure::writeFailed:
-        return "cannot write '" + detail + "' (disk full, no permission, or a folder in the way)";
+        return "cannot write '" + detail +
+               "' (disk full, no permission, or a file, folder or link in the way; links are never followed)";
     case ReaderFailure::stopped:
         return "stopped at '" + detail + "'";
     case ReaderFailure::wrongPassword:
