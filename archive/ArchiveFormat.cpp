@@ -66,23 +66,23 @@ bool isDeviceName(const std::string& level) {
     return false;
 }
 
-bool isSafeLevel(const std::string& level) {
-    if (level.empty()) {
-        return false;
+NameFault levelFault(const std::string& level) {
+    if (level.empty() || level == "..") {
+        return NameFault::leavesDestination;
     }
-    // Covers "." and ".." too: Windows strips trailing dots and spaces from a level.
+    // Covers "." too: Windows strips trailing dots and spaces from a level.
     const char last = level.back();
     if (last == '.' || last == ' ') {
-        return false;
+        return NameFault::trailingDotOrSpace;
     }
-    return !isDeviceName(level);
+    return isDeviceName(level) ? NameFault::deviceName : NameFault::none;
 }
 
 }  // namespace
 
-bool isSafeEntryName(const std::string& name) {
+NameFault entryNameFault(const std::string& name) {
     if (name.empty()) {
-        return false;
+        return NameFault::empty;
     }
     std::string level;
     const size_t length = name.size();
@@ -95,18 +95,27 @@ bool isSafeEntryName(const std::string& name) {
             continue;
         }
         if (c == '\\') {
-            if (!isSafeLevel(level)) {
-                return false;
+            const NameFault fault = levelFault(level);
+            if (fault != NameFault::none) {
+                return fault;
             }
             level.clear();
-        } else if (c < 0x20 || std::strchr(":/*?\"<>|", c) != nullptr) {
-            return false;
+        } else if (c < 0x20) {
+            return NameFault::controlByte;
+        } else if (c == ':' || c == '/') {
+            return NameFault::leavesDestination;
+        } else if (std::strchr("*?\"<>|", c) != nullptr) {
+            return NameFault::reservedCharacter;
         } else {
             level.push_back(static_cast<char>(c));
         }
         ++i;
     }
-    return isSafeLevel(level);
+    return levelFault(level);
+}
+
+bool isSafeEntryName(const std::string& name) {
+    return entryNameFault(name) == NameFault::none;
 }
 
 }  // namespace qza

@@ -43,6 +43,18 @@ std::string headerKeyText(const std::string& password);
 // with the value of a backslash or '|' is part of its character, not a separator.
 bool isSafeEntryName(const std::string& name);
 
+// What makes a name unsafe, for telling the user: none for a safe name.
+enum class NameFault {
+    none,
+    empty,              // no name at all
+    controlByte,        // a byte below 0x20
+    leavesDestination,  // an empty level (a leading, trailing or doubled '\'), "..", a colon or a '/'
+    deviceName,         // a level Windows takes for a device (CON, NUL, COM1...)
+    trailingDotOrSpace, // a level ending in a dot or a space, which Windows drops
+    reservedCharacter,  // one of * ? " < > |
+};
+NameFault entryNameFault(const std::string& name);
+
 }  // namespace qza
 
 // The 32-byte entry record, kept exactly as stored (deciphered).

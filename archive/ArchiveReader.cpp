@@ -85,12 +85,37 @@ int32_t ArchiveReader::closeArchive() {
     return 1;
 }
 
+bool EntryNames::load(std::string& block, size_t count, size_t end) {
+    clear();
+    if (end > block.size() || end > UINT32_MAX) {
+        return false;
+    }
+    starts_.resize(count);
+    size_t p = 0;
+    for (size_t i = 0; i < count; ++i) {
+        // Every name, length byte included, must end within the first end bytes.
+        if (p >= end || size_t(static_cast<uint8_t>(block[p])) > end - p - 1) {
+            clear();
+            return false;
+        }
+        starts_[i] = static_cast<uint32_t>(p);
+        p += size_t(static_cast<uint8_t>(block[p])) + 1;
+    }
+    block_.swap(block);
+    return true;
+}
+
+void EntryNames::clear() {
+    std::string().swap(block_);
+    std::vector<uint32_t>().swap(starts_);
+}
+
 int32_t ArchiveReader::failLoad(ReaderFailure cause) {
     failure = cause;
     // A failed load leaves no entries behind, so nobody walks names by a stale count.
     entryCount = 0;
     names.clear();
-    entries.clear();
+    std::vector<ArchiveEntry>().swap(entries);
     return 0;
 }
 
@@ -161,15 +186,8 @@ int32_t ArchiveReader::loadCatalogBody() {
     entryCount = count;
     headerLength = length;
 
-    std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
-    std::vector<uint8_t> nameBlock(static_cast<size_t>(nameBytes));
-    const uint32_t tableSize = static_cast<uint32_t>(tableBytes);
-    const uint32_t nameSize = static_cast<uint32_t>(nameBytes);
-    if (file->read(table.data(), tableSize) != tableSize || file->read(nameBlock.data(), nameSize) != nameSize) {
-        return failLoad(ReaderFailure::headerTruncated);
-    }
-
-    if (headerFlags & qza::kHeaderEnciphered) {
+    const bool enciphered = (headerFlags & qza::kHeaderEnciphered) != 0;
+    if (enciphered) {
         if (!headerPasswordGiven) {
             passwordError = 1;
             if (!askToGoOn(notifyPasswordNeeded)) {
@@ -177,46 +195,59 @@ int32_t ArchiveReader::loadCatalogBody() {
             }
         }
         cipher.setKey(qza::headerKeyText(password));
-        cipher.apply(table.data(), table.size());
-        cipher.apply(nameBlock.data(), nameBlock.size());
-        if (loadLE32(nameBlock.data() + nameSize - 8) != 0) {
+    }
+    const bool checkCrc = verifyCatalogCrc && (headerFlags & qza::kHeaderHasCrc);
+    uint32_t crc = checkCrc ? crcTable.update(head, qza::kHeadBytes, 0) : 0;
+
+    // The entry table goes straight into the entries a slice at a time, so the catalogue never
+    // holds the table twice.
+    entries.assign(static_cast<size_t>(count), ArchiveEntry());
+    totalSize = 0;
+    declaredBytes = 0;
+    uint8_t slice[qza::kEntryBytes * 256];
+    size_t index = 0;
+    for (uint32_t left = static_cast<uint32_t>(count); left != 0;) {
+        const uint32_t n = left < 256 ? left : 256;
+        const uint32_t bytes = n * qza::kEntryBytes;
+        if (file->read(slice, bytes) != bytes) {
+            return failLoad(ReaderFailure::headerTruncated);
+        }
+        if (enciphered) cipher.apply(slice, bytes);
+        if (checkCrc) crc = crcTable.update(slice, bytes, crc);
+        for (uint32_t i = 0; i < n; ++i, ++index) {
+            entries[index] = loadEntry(slice + qza::kEntryBytes * i);
+            totalSize += entries[index].size;
+            declaredBytes += entries[index].size;
+        }
+        left -= n;
+    }
+    const uint32_t nameSize = static_cast<uint32_t>(nameBytes);
+    std::string nameBlock;
+    nameBlock.resize(nameSize);
+    uint8_t* const nameData = reinterpret_cast<uint8_t*>(&nameBlock[0]);
+    if (file->read(nameData, nameSize) != nameSize) {
+        return failLoad(ReaderFailure::headerTruncated);
+    }
+    if (enciphered) {
+        cipher.apply(nameData, nameSize);
+        if (loadLE32(nameData + nameSize - 8) != 0) {
             passwordError = 1;
             if (!askToGoOn(notifyWrongPassword)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
     }
-
-    if (verifyCatalogCrc && (headerFlags & qza::kHeaderHasCrc)) {
-        runningCrc = crcTable.update(head, qza::kHeadBytes, 0);
-        runningCrc = crcTable.update(table.data(), table.size(), runningCrc);
-        runningCrc = crcTable.update(nameBlock.data(), nameSize - 4, runningCrc);
-        if (runningCrc != loadLE32(nameBlock.data() + nameSize - 4)) {
+    if (checkCrc) {
+        crc = crcTable.update(nameData, nameSize - 4, crc);
+        if (crc != loadLE32(nameData + nameSize - 4)) {
             crcError = 1;
             if (!askToGoOn(notifyCatalogCrcError)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
     }
-
-    names.assign(static_cast<size_t>(count), std::string());
-    entries.assign(static_cast<size_t>(count), ArchiveEntry());
-    totalSize = 0;
-    // Every name, length byte included, must end before the trailer.
-    const size_t namesEnd = nameSize - qza::kTrailerBytes;
-    size_t p = 0;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-        if (p >= namesEnd) {
-            return failLoad(ReaderFailure::headerMalformed);
-        }
-        const size_t n = nameBlock[p];
-        if (n > namesEnd - p - 1) {
-            return failLoad(ReaderFailure::headerMalformed);
-        }
-        names[i].assign(reinterpret_cast<const char*>(nameBlock.data() + p + 1), n);
-        entries[i] = loadEntry(table.data() + qza::kEntryBytes * i);
-        totalSize += entries[i].size;
-        p += n + 1;
+    if (!names.load(nameBlock, static_cast<size_t>(count), nameSize - qza::kTrailerBytes)) {
+        return failLoad(ReaderFailure::headerMalformed);
     }
     headerLoaded = 1;
     return 1;

@@ -12,6 +12,7 @@
 #include "BlockAhead.h"
 #include "BlockDecoder.h"
 #include "Crc32.h"
+#include "EntryNames.h"
 #include "KeystreamCipher.h"
 #include "KolFile.h"
 
@@ -43,14 +44,17 @@ enum class ReaderFailure {
     headerTruncated,   // the header runs past the end of the file
     headerMalformed,   // sizes in the header do not fit together
     headerRefused,     // an event (21, 22, 26, 27) was answered with stop, or could not be asked
-    unsafeName,        // an entry name could put a file outside the destination
+    unsafeName,        // an entry name that cannot be restored safely (nameFault says why)
     dataDamaged,       // a block record failed (blockError, failedBlock); a short read of the data
     passwordMissing,   // an enciphered entry and no password (event 28)
     writeFailed,       // an output file could not be created or written (event 25)
     stopped,           // answer 2 to event 24
+    wrongPassword,     // staged outputs: the first enciphered data does not decode (see stagedOutputs)
     noBuffers,         // allocateBuffers was not called or failed
     noMemory,          // memory for the header or a path ran out
 };
+
+class OutputFolders;
 
 class ArchiveReader {
 public:
@@ -80,6 +84,14 @@ public:
     ProgressCallback progressCallback = nullptr;
     NotifyCallback notifyCallback = nullptr;
     int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
+    // Each output is written under a temporary name in its folder and renamed into place once its
+    // CRC has checked out; one that fails its CRC is removed, unless keepBroken is set. A wrong
+    // password is caught before anything is written: in "QZA1" the data's first record is decoded
+    // before the first output is made; in "QZA0" the first enciphered entry failing its check
+    // (decoding or CRC) stops the run as wrongPassword. Without it each output is written in place
+    // and a failed one stays as far as it was written.
+    int32_t stagedOutputs = 0;
+    int32_t keepBroken = 0;
     // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
     // is read and decoded in turn.
     BlockAhead* blockAhead = nullptr;
@@ -92,13 +104,15 @@ public:
     int32_t formatVersion = 0;
     int32_t entryCount = 0;
     int32_t headerLength = 0;
-    uint32_t totalSize = 0;
-    std::vector<std::string> names;     // CP932, '\' separators
+    uint32_t totalSize = 0;             // the entries' sizes added up modulo 2^32, for the progress
+    uint64_t declaredBytes = 0;         // the entries' sizes added up
+    EntryNames names;                   // CP932, '\' separators
     std::vector<ArchiveEntry> entries;
     ReaderFailure failure = ReaderFailure::none;
     // What failed: the entry name (CP932) for unsafeName, else the output path (system path) or a
     // short note.
     std::string failureDetail;
+    qza::NameFault nameFault = qza::NameFault::none;  // for unsafeName: what is wrong with the name
     // For dataDamaged: the block's cause and its number among the records of the data area read by
     // the run, counting from 1 (0: the data failed outside a record, such as a stored entry cut short).
     BlockError blockError = BlockError::none;
@@ -133,14 +147,23 @@ private:
     // Extraction, step by step (Extraction.cpp).
     enum class Existing { write, skip, stop };
     std::string destinationPrefix() const;
-    bool outputPathOf(size_t index, const std::string& prefix, std::string* path) const;
+    struct OutputPlace {
+        std::string path;    // the full output path (system path), for events and messages
+        std::string levels;  // below the destination (UTF-8, '\\' separators)
+        std::string leaf;
+    };
+    bool outputPathOf(size_t index, const std::string& prefix, OutputPlace* place) const;
     int32_t checkEntryNames();
     int32_t extractEntries(const std::string& prefix);
+    int32_t decodeFirstRecord(const std::string& prefix);
+    int32_t checkFirstEnciphered(const std::string& prefix);
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
-    Existing settleExisting(const std::string& outputPath);
+    Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
     int32_t skipEntry(size_t index);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
-    void finishOutput(size_t index, KolFile& output, const std::string& outputPath);
+    int32_t deliverStart(size_t index, int64_t dataConsumed);
+    class OutputFile;
+    int32_t finishOutput(size_t index, OutputFile& output);
     int32_t failWrite(const std::string& outputPath);
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
     int32_t failData(BlockError cause);
@@ -179,9 +202,11 @@ private:
     uint64_t runRestored_ = 0;    // bytes restored by the records of the current run read in turn
     uint64_t blocksHandedOut_ = 0;
     size_t currentEntry_ = 0;
+    bool encipheredChecked_ = false;  // staged "QZA0": the first enciphered entry has been checked
     // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
     std::vector<uint64_t> solidEnds_;
     BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
+    OutputFolders* outputs_ = nullptr;   // the folders of the run that is writing
 
     DataPump dataPump_{*this};
 };

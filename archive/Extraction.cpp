@@ -6,6 +6,7 @@
 
 #include "ArchiveReader.h"
 #include "KolError.h"
+#include "OutputFolders.h"
 #include "Paths.h"
 #include "platform_fs.h"
 
@@ -19,14 +20,109 @@ std::string ArchiveReader::destinationPrefix() const {
 
 // The one place where an entry's CP932 name joins the destination: its safety was judged on the
 // CP932 bytes (checkEntryNames), and it becomes UTF-8 here. A name that is no CP932 text has no
-// path to be written to (false); *path then holds a readable form for messages.
-bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, std::string* path) const {
-    std::string name;
-    const bool converted = platform::utf8FromCp932(names[index], &name);
-    *path = prefix;
-    path->append(converted ? name : platform::readableFromCp932(names[index]));
+// path to be written to (false); its path then holds a readable form for messages.
+bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, OutputPlace* place) const {
+    const std::string cp932 = names.text(index);
+    std::string utf8;
+    const bool converted = platform::utf8FromCp932(cp932, &utf8);
+    place->path = prefix;
+    place->path.append(converted ? utf8 : platform::readableFromCp932(cp932));
+    splitOutputName(utf8, &place->levels, &place->leaf);
     return converted;
 }
+
+namespace {
+
+// A name of the form ".qza-N.part" for a staged output.
+std::string stagingName(uint32_t n) {
+    char digits[12];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    std::string name = ".qza-";
+    while (count > 0) {
+        name.push_back(digits[--count]);
+    }
+    name.append(".part");
+    return name;
+}
+
+}  // namespace
+
+// One output file: its folder, open below the destination, its own name, and the name it is
+// written under (a temporary one when outputs are staged). Whichever way the entry ends, the file
+// is closed, and a staged file that was not put in place is removed; a file written in place stays
+// as far as it was written.
+class ArchiveReader::OutputFile {
+public:
+    explicit OutputFile(bool staged) : staged_(staged) {}
+    ~OutputFile() { discard(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const platform::Folder* folder = nullptr;
+    std::string leaf;
+    KolFile file;
+
+    // In place, a file or a link already there is removed (never what a link points to) and a new
+    // file made; staged, a new file is made under a name nothing else has in the folder.
+    bool create(platform::NodeKind existing) {
+        if (!staged_) {
+            if (existing == platform::NodeKind::file || existing == platform::NodeKind::link) {
+                platform::removeNode(*folder, leaf);
+            }
+            return adopt(platform::createNewFile(*folder, leaf), leaf);
+        }
+        for (uint32_t n = 1; n <= 1000; ++n) {
+            const std::string name = stagingName(n);
+            if (adopt(platform::createNewFile(*folder, name), name)) {
+                return true;
+            }
+            if (platform::nodeKind(*folder, name) == platform::NodeKind::none) {
+                return false;  // not taken, yet it cannot be made
+            }
+        }
+        return false;
+    }
+    // Time and attributes through the open file, which is then closed and, when staged, renamed into
+    // place over whatever file or link has its name. False when the file is not where it should be.
+    bool commit(const ArchiveEntry& entry) {
+        platform::setLastWriteTime(file.handle(), entry.lastWriteTime);
+        platform::setOpenFileAttributes(file.handle(), entry.attributes);
+        file.close();
+        if (staged_) {
+            if (!platform::renameNode(*folder, writtenAs_, leaf)) {
+                return false;
+            }
+            writtenAs_.clear();
+        }
+        // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
+        // file is gone.
+        return platform::nodeKind(*folder, leaf) == platform::NodeKind::file;
+    }
+    void discard() {
+        file.close();
+        if (staged_ && !writtenAs_.empty()) {
+            platform::removeNode(*folder, writtenAs_);
+            writtenAs_.clear();
+        }
+    }
+
+private:
+    bool adopt(platform::FileHandle handle, const std::string& name) {
+        if (handle == platform::kInvalidHandle) {
+            return false;
+        }
+        file.adopt(handle, name);
+        writtenAs_ = name;
+        return true;
+    }
+
+    bool staged_;
+    std::string writtenAs_;
+};
 
 // A run of blocks decoded ahead through blockAhead, ended on every way out of the scope that began
 // it (a failure, a stop, a short write's exception). A budget of 0, or no blockAhead, leaves the
@@ -73,9 +169,13 @@ int32_t ArchiveReader::failWrite(const std::string& outputPath) {
 }
 
 int32_t ArchiveReader::checkEntryNames() {
-    for (const std::string& name : names) {
-        if (!qza::isSafeEntryName(name)) {
-            return fail(ReaderFailure::unsafeName, name);
+    nameFault = qza::NameFault::none;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string name = names.text(i);
+        const qza::NameFault fault = qza::entryNameFault(name);
+        if (fault != qza::NameFault::none) {
+            nameFault = fault;
+            return fail(ReaderFailure::unsafeName, std::move(name));
         }
     }
     return 1;
@@ -90,10 +190,17 @@ int32_t ArchiveReader::anyOutputExists() {
     if (!checkEntryNames()) {
         return 0;
     }
+    // A file or a link (dangling or not) at an output's place exists; a folder level that is a link
+    // or no folder is never looked through, and fails the entry when it is restored.
     const std::string prefix = destinationPrefix();
+    OutputFolders folders(destinationPath);
+    OutputPlace place;
     for (size_t i = 0; i < names.size(); ++i) {
-        std::string outputPath;
-        if (outputPathOf(i, prefix, &outputPath) && pathExists(outputPath)) {
+        if (!outputPathOf(i, prefix, &place)) {
+            continue;
+        }
+        const platform::Folder* folder = folders.reach(place.levels, false);
+        if (folder != nullptr && platform::nodeKind(*folder, place.leaf) != platform::NodeKind::none) {
             return 1;
         }
     }
@@ -130,6 +237,12 @@ int32_t ArchiveReader::extractAll() {
         cipher.setKey(qza::passPhrase(password));
     }
     dataPump_.deciphering = false;
+    OutputFolders folders(destinationPath);
+    outputs_ = &folders;
+    struct Detach {
+        ArchiveReader& reader;
+        ~Detach() { reader.outputs_ = nullptr; }
+    } detach{*this};
     try {
         return extractEntries(destinationPrefix());
     } catch (const KolException& error) {
@@ -155,6 +268,13 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     }
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
+    encipheredChecked_ = false;
+    if (stagedOutputs && !testOnly && solidBytes != 0 && !decodeFirstRecord(prefix)) {
+        return 0;
+    }
+    if (stagedOutputs && !testOnly && formatVersion == 0 && !checkFirstEnciphered(prefix)) {
+        return 0;
+    }
     int64_t dataConsumed = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         if (!extractEntry(i, prefix, dataConsumed)) {
@@ -165,32 +285,101 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     return 1;
 }
 
-// Each entry passes through: output path, folders, event 18, existence settled (overwrite, skip or
-// stop), file created, data delivered, CRC checked, time set, file closed, attributes set.
+// Staged "QZA1": the data's first record decoded before the first output is made, and left in the
+// block output for the entry that needs it. A record of enciphered data that does not decode is taken
+// for a wrong password.
+int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
+    size_t first = 0;
+    while (entries[first].size == 0) {
+        ++first;
+    }
+    const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
+    if (enciphered && !passwordGiven) {
+        return 1;  // the entry itself reports the missing password
+    }
+    const BlockResult block = nextBlock();
+    if (block.ok() && block.length != 0 && block.length <= qzf::kOutputBufferBytes) {
+        blockRemaining = static_cast<int32_t>(block.length);
+        blockPosition = 0;
+        return 1;
+    }
+    failedBlock = blocksHandedOut_;
+    blockError = block.ok() ? BlockError::corrupt : block.error;
+    OutputPlace place;
+    outputPathOf(first, prefix, &place);
+    return fail(enciphered ? ReaderFailure::wrongPassword : ReaderFailure::dataDamaged, place.path);
+}
+
+// Staged "QZA0": before anything is written, the first enciphered entry's first record is decoded
+// (compressed) or its whole data checked against its CRC (stored); with a wrong password neither
+// passes. Each entry is found and keyed anew when its turn comes, so nothing of this stays.
+int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
+    int64_t consumed = 0;
+    size_t index = 0;
+    while (index < entries.size() && !(entries[index].flags & qza::kEntryEnciphered)) {
+        consumed += entries[index].packedSize;
+        ++index;
+    }
+    if (index == entries.size() || !passwordGiven || entries[index].size == 0) {
+        return 1;
+    }
+    const ArchiveEntry& entry = entries[index];
+    currentEntry_ = index;
+    runningCrc = 0;
+    if (!deliverStart(index, consumed)) {
+        return 0;
+    }
+    bool good;
+    if (entry.flags & qza::kEntryCompressed) {
+        const BlockResult block = nextBlock();
+        good = block.ok() && block.length != 0 && block.length <= entry.size;
+        blocksHandedOut_ = 0;
+    } else {
+        good = copyStored(nullptr, entry.size) &&
+               (!verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
+    }
+    runningCrc = 0;
+    if (good) {
+        return 1;
+    }
+    OutputPlace place;
+    outputPathOf(index, prefix, &place);
+    return fail(ReaderFailure::wrongPassword, place.path);
+}
+
+// Each entry passes through: output path, its folder (levels opened or made below the destination,
+// never through a link), event 18, existence settled (overwrite, skip or stop), file created, data
+// delivered, CRC checked, time and attributes set, file closed (and, staged, renamed into place).
 int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed) {
     currentEntry_ = index;
     const bool writing = testOnly == 0;
-    std::string outputPath;
-    const bool nameConverted = outputPathOf(index, prefix, &outputPath);
+    OutputPlace place;
+    const bool nameConverted = outputPathOf(index, prefix, &place);
+    const std::string& outputPath = place.path;
     if (writing && !nameConverted) {
         // Nothing can be created under a name that is no text; the run fails as for a file that
         // cannot be created.
         return failWrite(outputPath);
     }
+    OutputFile output(stagedOutputs != 0);
     if (writing) {
-        const int32_t separator = lastSeparator(outputPath);
-        if (separator >= 0) {
-            createDirectories(outputPath.substr(0, static_cast<size_t>(separator)));
-        }
+        output.leaf = place.leaf;
+        output.folder = outputs_->reach(place.levels, true);
     }
     if (notifyCallback) {
         notifyCallback(notifyEntryStart, outputPath);
     }
     runningCrc = 0;
     failureDetail = outputPath;
+    if (writing && output.folder == nullptr) {
+        // A level missing and not made, a link or no folder.
+        return failWrite(outputPath);
+    }
 
+    platform::NodeKind existing = platform::NodeKind::none;
     if (writing) {
-        switch (settleExisting(outputPath)) {
+        existing = platform::nodeKind(*output.folder, output.leaf);
+        switch (settleExisting(outputPath, existing)) {
         case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
         case Existing::skip:
             if (!skipEntry(index)) return 0;
@@ -198,37 +387,43 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
             return 1;
         case Existing::write: break;
         }
-    }
-
-    KolFile output;
-    if (writing && !output.open(outputPath, 3)) {
-        return failWrite(outputPath);
-    }
-    if (!deliverEntry(index, writing ? &output : nullptr, dataConsumed)) {
-        return 0;
+        if (!output.create(existing)) {
+            return failWrite(outputPath);
+        }
     }
     const ArchiveEntry& entry = entries[index];
-    if (verifyFileCrc && (entry.flags & qza::kEntryHasCrc) && runningCrc != entry.crc && notifyCallback) {
+    // Staged "QZA0": the first enciphered entry tells whether the password is right.
+    const bool passwordCheck = writing && stagedOutputs && formatVersion == 0 &&
+                               (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
+    encipheredChecked_ = encipheredChecked_ || passwordCheck;
+    if (!deliverEntry(index, writing ? &output.file : nullptr, dataConsumed)) {
+        if (passwordCheck && failure == ReaderFailure::dataDamaged) {
+            failure = ReaderFailure::wrongPassword;
+        }
+        return 0;
+    }
+    const bool crcFailed = verifyFileCrc && (entry.flags & qza::kEntryHasCrc) && runningCrc != entry.crc;
+    if (crcFailed && passwordCheck) {
+        return fail(ReaderFailure::wrongPassword, outputPath);
+    }
+    if (crcFailed && notifyCallback) {
         notifyCallback(notifyFileCrcError, outputPath);
     }
     if (writing) {
-        platform::setLastWriteTime(output.handle(), entry.lastWriteTime);
-        output.close();
-        // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
-        // file is gone, and a later entry would quietly make the folder again.
-        if (!pathExists(outputPath)) {
+        if (crcFailed && stagedOutputs && !keepBroken) {
+            output.discard();
+        } else if (!output.commit(entry)) {
             return failWrite(outputPath);
         }
-        platform::setFileAttributes(makeAbsolutePath(outputPath), entry.attributes);
     }
     dataConsumed += entry.packedSize;
     return 1;
 }
 
-// Event 24 for an output that exists, and what its answer means. Without a callback an existing
-// file is replaced without a question and without the attribute reset.
-ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputPath) {
-    if (!notifyCallback || !pathExists(outputPath)) {
+// Event 24 for an output that exists (a file, a link, anything), and what its answer means. Without
+// a callback an existing file or link is replaced without a question.
+ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputPath, platform::NodeKind existing) {
+    if (!notifyCallback || existing == platform::NodeKind::none) {
         return Existing::write;
     }
     const int32_t answer = notifyCallback(notifyOutputExists, outputPath);
@@ -237,9 +432,6 @@ ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputP
     }
     if (answer == answerSkip) {
         return Existing::skip;
-    }
-    if (answer == answerOverwrite) {
-        platform::setFileAttributes(makeAbsolutePath(outputPath), platform::kAttributeNormal);
     }
     return Existing::write;
 }
@@ -273,15 +465,25 @@ int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataC
     if (formatVersion == 1) {
         return copySolid(output, entry.size);
     }
+    if (!deliverStart(index, dataConsumed)) {
+        return 0;
+    }
+    return (entry.flags & qza::kEntryCompressed) ? copyBlocks(output, entry.size) : copyStored(output, entry.size);
+}
+
+// "QZA0": the data of the entry found by the packed sizes before it, and keyed when enciphered.
+int32_t ArchiveReader::deliverStart(size_t index, int64_t dataConsumed) {
     const int64_t position = int64_t{archiveOffset} + headerLength + dataConsumed;
     if (position > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(position))) {
         return failData(BlockError::truncated);
     }
-    if (enciphered) {
+    dataPump_.deciphering = (entries[index].flags & qza::kEntryEnciphered) != 0;
+    if (dataPump_.deciphering) {
         // Each enciphered entry of this version has a keystream of its own.
-        cipher.setKey(qza::passPhrase(password) + names[index]);
+        const std::string name = names.text(index);
+        cipher.setKey(qza::passPhrase(password) + name);
     }
-    return (entry.flags & qza::kEntryCompressed) ? copyBlocks(output, entry.size) : copyStored(output, entry.size);
+    return 1;
 }
 
 // In "QZA1" a record is read while the entry that needs its first byte is being restored: the first

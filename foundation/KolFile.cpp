@@ -42,6 +42,13 @@ int32_t KolFile::open(std::string path, OpenMode mode) {
     return 1;
 }
 
+void KolFile::adopt(platform::FileHandle handle, std::string path) {
+    close();
+    handle_ = handle;
+    path_ = std::move(path);
+    fileSize_ = 0;
+}
+
 int32_t KolFile::close() {
     if (handle_ != platform::kInvalidHandle) {
         platform::closeFile(handle_);

@@ -21,6 +21,8 @@ public:
     // mode, which opens and reports nothing). A file of 4 GiB or more opens but fails its size query
     // (0, fileSize 0, handle kept). An object that is already open is closed first.
     int32_t open(std::string path, OpenMode mode);
+    // Takes over a handle opened elsewhere (closing what was open); the size is not asked for.
+    void adopt(platform::FileHandle handle, std::string path);
     int32_t close();  // always 1; closing a closed file does nothing
     uint32_t read(void* buffer, uint32_t count);         // bytes read, 0 on failure
     uint32_t write(const void* buffer, uint32_t count);  // bytes written, 0 on failure

@@ -64,6 +64,38 @@ bool removeFile(const std::string& path);
 // Replaces a file already at `to`.
 bool renameFile(const std::string& from, const std::string& to);
 
+// Outputs below a chosen folder, never through a link. A Folder is an open folder and its system
+// path: on POSIX the descriptor every level below it is opened from (openat, O_NOFOLLOW), on Win32
+// a handle that keeps the folder from being renamed or removed while it is open, its members being
+// named by the path. A member name is one level (UTF-8, no separator). Only openFolder follows a
+// link: the folder the user chose may be one; every level below it is refused when it is one.
+struct Folder {
+    FileHandle handle = kInvalidHandle;
+    std::string path;
+};
+enum class NodeKind { none, file, folder, link, other };  // link: a symbolic link or reparse point
+
+// Opens the folder at path (a link there is followed). False when no folder is there.
+bool openFolder(const std::string& path, Folder* folder);
+void closeFolder(Folder* folder);
+// What the member name of parent is, a link not followed; none when nothing is there.
+NodeKind nodeKind(const Folder& parent, const std::string& name);
+// Opens the member name of parent as a folder into *child, making it first when it is missing and
+// make is set. False when it is missing (or could not be made), a link, or no folder.
+bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child);
+// Creates a new regular file for writing (as openFile with Access::Write); kInvalidHandle when
+// anything is at name already, a link (even a dangling one) included.
+FileHandle createNewFile(const Folder& parent, const std::string& name);
+// Removes the file or link at name, read-only or not: never what a link points to.
+bool removeNode(const Folder& parent, const std::string& name);
+// Renames member from to member to within parent, replacing a file or link at to (the link
+// itself, never what it points to).
+bool renameNode(const Folder& parent, const std::string& from, const std::string& to);
+// Sets the attributes through an open file, as setFileAttributes does through a path.
+bool setOpenFileAttributes(FileHandle handle, uint32_t attributes);
+// Bytes that this user may still write on the file system holding the existing folder at path.
+bool freeSpace(const std::string& path, uint64_t* bytes);
+
 // Full path of the running executable (a system path). Fails when the path does not fit the
 // platform's buffer, rather than handing out a truncated path.
 bool executablePath(std::string* path);

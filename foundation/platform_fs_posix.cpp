@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +137,34 @@ mode_t currentUmask() {
         std::fclose(status);
     }
     return mask;
+}
+
+// The permission bits that give a file the read-only attribute or take it away.
+mode_t modeFor(mode_t current, uint32_t attributes) {
+    mode_t mode = current & 07777;
+    if (attributes & kAttributeReadOnly) {
+        mode &= mode_t(~mode_t(0222));
+    } else if ((mode & S_IWUSR) == 0) {
+        mode |= mode_t(S_IWUSR | (0022 & ~currentUmask()));
+    }
+    return mode;
+}
+
+int descriptorOf(FileHandle handle) {
+    return handle >= 0 && handle <= INT_MAX ? int(handle) : -1;
+}
+
+// A member name is one level: a '/' would reach past it, "." and ".." would leave it.
+bool isMemberName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+NodeKind kindOfMode(mode_t mode) {
+    if (S_ISLNK(mode)) return NodeKind::link;
+    if (S_ISDIR(mode)) return NodeKind::folder;
+    if (S_ISREG(mode)) return NodeKind::file;
+    return NodeKind::other;
 }
 
 }  // namespace
@@ -281,12 +310,7 @@ bool setFileAttributes(const std::string& path, uint32_t attributes) {
     if (S_ISDIR(st.st_mode)) {
         return true;
     }
-    mode_t mode = st.st_mode & 07777;
-    if (attributes & kAttributeReadOnly) {
-        mode &= mode_t(~mode_t(0222));
-    } else if ((mode & S_IWUSR) == 0) {
-        mode |= mode_t(S_IWUSR | (0022 & ~currentUmask()));
-    }
+    const mode_t mode = modeFor(st.st_mode, attributes);
     return mode == (st.st_mode & 07777) || chmod(native.c_str(), mode) == 0;
 }
 
@@ -339,6 +363,102 @@ bool renameFile(const std::string& from, const std::string& to) {
     std::string nativeTo;
     return nativePath(from, &nativeFrom) && nativePath(to, &nativeTo) &&
            rename(nativeFrom.c_str(), nativeTo.c_str()) == 0;
+}
+
+bool openFolder(const std::string& path, Folder* folder) {
+    std::string native;
+    if (!nativePath(path, &native)) {
+        return false;
+    }
+    int fd;
+    do {
+        fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    folder->handle = FileHandle(fd);
+    folder->path = path;
+    return true;
+}
+
+void closeFolder(Folder* folder) {
+    closeFile(folder->handle);
+    folder->handle = kInvalidHandle;
+}
+
+NodeKind nodeKind(const Folder& parent, const std::string& name) {
+    struct stat st;
+    if (!isMemberName(name) || fstatat(descriptorOf(parent.handle), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return NodeKind::none;
+    }
+    return kindOfMode(st.st_mode);
+}
+
+bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child) {
+    if (!isMemberName(name)) {
+        return false;
+    }
+    const int at = descriptorOf(parent.handle);
+    // O_NOFOLLOW: a link in place of the level fails the open itself, so no link swapped in after
+    // a check can redirect what is opened.
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(at, name.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && make && (mkdirat(at, name.c_str(), 0777) == 0 || errno == EEXIST)) {
+        fd = openat(at, name.c_str(), flags);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    child->handle = FileHandle(fd);
+    child->path = parent.path;
+    if (child->path.empty() || child->path.back() != '\\') {
+        child->path += '\\';
+    }
+    child->path += name;
+    return true;
+}
+
+FileHandle createNewFile(const Folder& parent, const std::string& name) {
+    if (!isMemberName(name)) {
+        return kInvalidHandle;
+    }
+    // O_EXCL with O_CREAT never follows a link, dangling or not; O_NONBLOCK as in openFile.
+    int fd;
+    do {
+        fd = openat(descriptorOf(parent.handle), name.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? kInvalidHandle : FileHandle(fd);
+}
+
+bool removeNode(const Folder& parent, const std::string& name) {
+    return isMemberName(name) && unlinkat(descriptorOf(parent.handle), name.c_str(), 0) == 0;
+}
+
+bool renameNode(const Folder& parent, const std::string& from, const std::string& to) {
+    const int at = descriptorOf(parent.handle);
+    return isMemberName(from) && isMemberName(to) && renameat(at, from.c_str(), at, to.c_str()) == 0;
+}
+
+bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {
+    struct stat st;
+    const int fd = descriptorOf(handle);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        return false;
+    }
+    const mode_t mode = modeFor(st.st_mode, attributes);
+    return mode == (st.st_mode & 07777) || fchmod(fd, mode) == 0;
+}
+
+bool freeSpace(const std::string& path, uint64_t* bytes) {
+    std::string native;
+    struct statvfs vfs;
+    if (!nativePath(path, &native) || statvfs(native.c_str(), &vfs) != 0) {
+        return false;
+    }
+    *bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+    return true;
 }
 
 bool executablePath(std::string* path) {

@@ -22,8 +22,49 @@ bool widePath(const std::string& systemPath, WideText* wide) {
     return wideFromUtf8(systemPath, wide);
 }
 
-uint64_t fromFileTime(const FILETIME& ft) {
-    return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+// A member's wide path: the folder's path and the name. The extraction hands over single levels of
+// names judged safe (no separator, no "." or ".."), so the name is not judged again here.
+bool memberPath(const Folder& parent, const std::string& name, WideText* wide) {
+    std::string path = parent.path;
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    path += name;
+    return widePath(path, wide);
+}
+
+NodeKind kindOf(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NodeKind::none;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return NodeKind::link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? NodeKind::folder : NodeKind::file;
+}
+
+// A folder handle that lets others read and write inside it but not rename or remove it; with
+// reparse set, a link (junction, symbolic link, mount point) is opened itself, not what it names.
+HANDLE openFolderHandle(const WideText& wide, DWORD reparse) {
+    return CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | reparse, nullptr);
+}
+
+NodeKind kindOfHandle(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(h, &info) ? kindOf(info.dwFileAttributes) : NodeKind::none;
+}
+
+bool setBasicAttributes(HANDLE h, uint32_t attributes) {
+    FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
+    basic.FileAttributes = attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive);
+    if (basic.FileAttributes == 0) {
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// The file or link itself, opened to change its attributes and to remove it.
+HANDLE openNodeItself(const WideText& wide) {
+    return CreateFileW(wide.c_str(), DELETE | FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -99,11 +140,6 @@ uint32_t fileAttributes(const std::string& path) {
     return attributes == INVALID_FILE_ATTRIBUTES ? kNoAttributes : uint32_t(attributes);
 }
 
-bool setFileAttributes(const std::string& path, uint32_t attributes) {
-    WideText wide;
-    return widePath(path, &wide) && SetFileAttributesW(wide.c_str(), attributes) != 0;
-}
-
 // Attributes rather than a directory search, so '*' and '?' in a name are never patterns.
 bool pathExists(const std::string& path) {
     return fileAttributes(path) != kNoAttributes;
@@ -114,61 +150,99 @@ bool makeDirectory(const std::string& path) {
     return widePath(path, &wide) && CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
-bool statPath(const std::string& path, FileInfo* info) {
+bool openFolder(const std::string& path, Folder* folder) {
     WideText wide;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!widePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    if (!widePath(path, &wide)) {
         return false;
     }
-    info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    info->size = info->isDirectory ? 0 : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    info->lastWriteTime = fromFileTime(data.ftLastWriteTime);
-    info->attributes = uint32_t(data.dwFileAttributes);
+    // Followed, a link reports what it names.
+    HANDLE h = openFolderHandle(wide, 0);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (kindOfHandle(h) != NodeKind::folder) {
+        CloseHandle(h);
+        return false;
+    }
+    folder->handle = reinterpret_cast<FileHandle>(h);
+    folder->path = path;
     return true;
 }
 
-bool listDirectory(const std::string& path, std::vector<std::string>* names) {
-    WideText pattern;
-    if (!widePath(path, &pattern)) {
+void closeFolder(Folder* folder) {
+    closeFile(folder->handle);
+    folder->handle = kInvalidHandle;
+}
+
+// The attributes of a link are its own: GetFileAttributesW does not follow it.
+NodeKind nodeKind(const Folder& parent, const std::string& name) {
+    WideText wide;
+    return memberPath(parent, name, &wide) ? kindOf(GetFileAttributesW(wide.c_str())) : NodeKind::none;
+}
+
+bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child) {
+    WideText wide;
+    if (!memberPath(parent, name, &wide)) {
         return false;
     }
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') {
-        pattern.push_back(L'\\');
+    if (make) {
+        CreateDirectoryW(wide.c_str(), nullptr);
     }
-    pattern.push_back(L'*');
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) {
+    // The handle is opened on the level itself, never through a reparse point, and checked after
+    // it is open, so nothing swapped in between a check and the open can pass.
+    HANDLE h = openFolderHandle(wide, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
-    std::vector<std::string> found;
-    do {
-        const wchar_t* name = data.cFileName;
-        if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) {
-            continue;
-        }
-        found.push_back(utf8FromWide(name, size_t(lstrlenW(name))));
-    } while (FindNextFileW(search, &data));
-    const bool ok = GetLastError() == ERROR_NO_MORE_FILES;
-    FindClose(search);
-    if (!ok) {
+    if (kindOfHandle(h) != NodeKind::folder) {
+        CloseHandle(h);
         return false;
     }
-    std::sort(found.begin(), found.end());
-    *names = std::move(found);
+    child->handle = reinterpret_cast<FileHandle>(h);
+    child->path = utf8FromWide(wide.c_str(), wide.size());
     return true;
 }
 
-bool removeFile(const std::string& path) {
+FileHandle createNewFile(const Folder& parent, const std::string& name) {
     WideText wide;
-    return widePath(path, &wide) && DeleteFileW(wide.c_str()) != 0;
+    if (!memberPath(parent, name, &wide)) {
+        return kInvalidHandle;
+    }
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return h == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<FileHandle>(h);
 }
 
-bool renameFile(const std::string& from, const std::string& to) {
+bool removeNode(const Folder& parent, const std::string& name) {
+    WideText wide;
+    if (!memberPath(parent, name, &wide)) {
+        return false;
+    }
+    HANDLE h = openNodeItself(wide);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // A read-only file cannot be marked for deletion.
+    setBasicAttributes(h, 0);
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    const bool removed = SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    CloseHandle(h);
+    return removed;
+}
+
+bool renameNode(const Folder& parent, const std::string& from, const std::string& to) {
     WideText wideFrom;
     WideText wideTo;
-    return widePath(from, &wideFrom) && widePath(to, &wideTo) &&
-           MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!memberPath(parent, from, &wideFrom) || !memberPath(parent, to, &wideTo)) {
+        return false;
+    }
+    // A read-only file in the way refuses to be replaced: it is removed first.
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) ||
+           (removeNode(parent, to) && MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0));
+}
+
+bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {
+    return setBasicAttributes(toHandle(handle), attributes);
 }
 
 bool executablePath(std::string* path) {
@@ -183,11 +257,6 @@ bool executablePath(std::string* path) {
     return true;
 }
 
-bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
-    WideText wide;
-    return wideFromUtf8(utf8, &wide) && cp932FromWide(wide.c_str(), wide.size(), cp932);
-}
-
 bool utf8FromCp932(const std::string& cp932, std::string* utf8) {
     WideText wide;
     if (!wideFromCp932(cp932, &wide)) {
@@ -200,22 +269,6 @@ bool utf8FromCp932(const std::string& cp932, std::string* utf8) {
 std::string readableFromCp932(const std::string& cp932) {
     const WideText wide = readableWideFromCp932(cp932);
     return utf8FromWide(wide.c_str(), wide.size());
-}
-
-bool systemPathFromNative(const std::string& nativePathText, std::string* systemPath) {
-    WideText wide;
-    if (nativePathText.empty() || !wideFromUtf8(nativePathText, &wide)) {
-        return false;
-    }
-    WideText full;
-    full.resize(kLongPathChars);
-    const DWORD n = GetFullPathNameW(wide.c_str(), kLongPathChars, full.data(), nullptr);
-    if (n == 0 || n >= kLongPathChars) {
-        return false;
-    }
-    std::replace(full.data(), full.data() + n, L'/', L'\\');
-    *systemPath = utf8FromWide(full.c_str(), n);
-    return true;
 }
 
 std::string nativePathFromSystem(const std::string& systemPath) {

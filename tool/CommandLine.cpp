@@ -20,6 +20,8 @@ enum Option : unsigned {
     optSkipExisting = 1u << 10,
     optLevel = 1u << 11,
     optOrder = 1u << 12,
+    optForce = 1u << 13,
+    optKeepBroken = 1u << 14,
 };
 
 constexpr unsigned kCreateOptions =
@@ -37,7 +39,9 @@ const VerbRule kVerbs[] = {
     {"create", Verb::create, kCreateOptions, true},
     {"test", Verb::test, optOffset | optPasswordFile | optThreads, false},
     {"extract", Verb::extract,
-     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads, false},
+     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads | optForce |
+         optKeepBroken,
+     false},
     {"sfx", Verb::sfx, kCreateOptions | optStub, true},
 };
 
@@ -60,6 +64,8 @@ const OptionName kOptions[] = {
     {"--overwrite", optOverwrite, false},
     {"--skip-existing", optSkipExisting, false},
     {"--order", optOrder, true},
+    {"--force", optForce, false},
+    {"--keep-broken", optKeepBroken, false},
 };
 
 // "-1" to "-9": the compression level.
@@ -149,6 +155,8 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         }
         line->pathOrder = value == "path";
         return true;
+    case optForce: line->force = true; return true;
+    case optKeepBroken: line->keepBroken = true; return true;
     case optOverwrite:
     case optSkipExisting: {
         ExistingFiles wanted = option == optOverwrite ? ExistingFiles::overwrite : ExistingFiles::skip;
@@ -262,12 +270,18 @@ const char* usageText() {
            "              [--threads N] ARCHIVE\n"
            "  qza create  [-1..-9] [--order kind|path] [--format 0|1] [--store] [--encrypt-header]\n"
            "              [--encrypt-data] [--password-file F] [--threads N] ARCHIVE PATH...\n"
+           "              [--threads N] [--force] [--keep-broken] ARCHIVE\n"
+           "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
+           "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
            "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"
            "Levels: -1 to -3 decode fastest, -4 to -8 balance (default -6; -7 and -8 try more), -9 is\n"
            "smallest. --order kind (default) stores files by extension, name and size, which compresses\n"
            "better; --order path keeps the order they were found in. Listing and extraction follow it.\n"
            "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
            "means the format's default pass phrase) or are asked on the terminal.\n"
+           "extract checks the destination's free space first (--force skips the check); each file is\n"
+           "written under a temporary name and put in place once its CRC has checked out, and one that\n"
+           "fails the check is removed (--keep-broken keeps it).\n"
            "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";
 }
 

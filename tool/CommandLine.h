@@ -29,6 +29,8 @@ struct CommandLine {
     // extract
     std::string destination;           // -C DIR (empty: the current folder)
     ExistingFiles existing = ExistingFiles::ask;
+    bool force = false;                // --force: no check of the destination's free space
+    bool keepBroken = false;           // --keep-broken: a file that fails its CRC check stays
 };
 
 // Parses the arguments that follow the program name. On failure returns false and puts a one-line

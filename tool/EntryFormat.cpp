@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr int64_t kTicksPerSecond = 10000000;
@@ -49,12 +51,61 @@ std::string formatFileTime(uint64_t fileTime, bool localTime) {
     return text;
 }
 
+std::string visibleText(const std::string& utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    size_t position = 0;
+    while (position < utf8.size()) {
+        const size_t start = position;
+        const uint8_t c = static_cast<uint8_t>(utf8[position]);
+        uint32_t codePoint = 0;
+        bool plain;
+        if (c < 0x80) {
+            plain = c >= 0x20 && c != 0x7F;
+            ++position;
+        } else {
+            plain = utf8::decode(utf8, &position, &codePoint) && (codePoint < 0x80 || codePoint > 0x9F);
+            if (position == start) ++position;  // a byte that is no UTF-8
+        }
+        if (plain) {
+            shown.append(utf8, start, position - start);
+            continue;
+        }
+        for (size_t i = start; i < position; ++i) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<uint8_t>(utf8[i])));
+            shown += escape;
+        }
+    }
+    return shown;
+}
+
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
                      bool localTime) {
-    char sizeText[32];
-    std::snprintf(sizeText, sizeof sizeText, "%12" PRIu64, size);
-    return std::string(sizeText) + "  " + formatFileTime(fileTime, localTime) + "  " +
-           attributeLetters(attributes) + "  " + utf8Name;
+    std::string line;
+    appendListLine(&line, size, formatFileTime(fileTime, localTime), attributes, utf8Name);
+    line.pop_back();
+    return line;
+}
+
+void appendListLine(std::string* text, uint64_t size, const std::string& shownTime, uint32_t attributes,
+                    const std::string& utf8Name) {
+    // Digits by hand, right-aligned in 12 columns: this runs once per entry of headers of millions.
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + size % 10);
+        size /= 10;
+    } while (size != 0);
+    if (count < 12) text->append(12 - count, ' ');
+    while (count > 0) text->push_back(digits[--count]);
+    text->append("  ");
+    text->append(shownTime);
+    text->append("  ");
+    text->append(attributeLetters(attributes));
+    text->append("  ");
+    text->append(visibleText(utf8Name));
+    text->push_back('\n');
 }
 
 std::string listTotalLine(uint64_t totalSize, uint64_t fileCount) {

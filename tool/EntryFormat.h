@@ -16,7 +16,16 @@ bool fileTimeFromUnixSeconds(int64_t seconds, uint32_t nanoseconds, uint64_t* fi
 // cannot be shown (before 1970 on some C libraries, or past what time_t holds).
 std::string formatFileTime(uint64_t fileTime, bool localTime);
 
+// Text as it may go to a terminal: every control byte (below 0x20, DEL), every C1 control
+// character (U+0080 to U+009F, which some terminals also obey) and every byte that is no UTF-8
+// becomes a visible escape ("\x1b", "\xc2\x9b"), so no name can move the cursor, recolour or
+// retitle the terminal. Everything else is kept.
+std::string visibleText(const std::string& utf8);
+
 // One line of "qza list" (UTF-8 name, no line end) and the closing total line.
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
                      bool localTime);
+// The same line, its time already formatted, appended to *text with its line end.
+void appendListLine(std::string* text, uint64_t size, const std::string& shownTime, uint32_t attributes,
+                    const std::string& utf8Name);
 std::string listTotalLine(uint64_t totalSize, uint64_t fileCount);

@@ -1,5 +1,7 @@
 // "qza test" (decode and check everything, write nothing) and "qza extract" (restore below a folder).
 #include "Commands.h"
+#include "EntryFormat.h"
+#include "Paths.h"
 #include "ReaderSession.h"
 #include "platform_console.h"
 #include "platform_fs.h"
@@ -24,6 +26,22 @@ bool askOverwrite(const std::string& destination) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
+// The header's total against the free space of the destination, or of the nearest folder above it
+// that exists. False with *message set when it cannot fit; a free space that cannot be asked for
+// lets the run go on.
+bool roomFor(uint64_t bytes, std::string folder, const std::string& shown, std::string* message) {
+    uint64_t free = 0;
+    while (!platform::freeSpace(folder, &free)) {
+        const std::string above = folderOfPath(folder);
+        if (above == folder) return true;
+        folder = above;
+    }
+    if (bytes <= free) return true;
+    *message = "not enough room in '" + visibleText(shown) + "': the archive restores " + std::to_string(bytes) +
+               " bytes and " + std::to_string(free) + " are free; nothing was extracted (--force tries anyway)";
+    return false;
+}
+
 }  // namespace
 
 int runTest(const CommandLine& commandLine) {
@@ -43,7 +61,13 @@ int runExtract(const CommandLine& commandLine) {
         return reportFailure("cannot use '" + shownDestination + "' as the destination folder");
     }
     session.reader.destinationPath = destination;
+    std::string noRoom;
+    if (!commandLine.force && !roomFor(session.reader.declaredBytes, destination, shownDestination, &noRoom)) {
+        return reportFailure(noRoom);
+    }
     if (!session.ensureEntryPassword()) return reportFailure(session.failureMessage());
+    session.reader.stagedOutputs = 1;
+    session.reader.keepBroken = commandLine.keepBroken ? 1 : 0;
 
     session.existing = commandLine.existing;
     if (commandLine.existing == ExistingFiles::ask) {

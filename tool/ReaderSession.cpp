@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ArchiveLocator.h"
+#include "EntryFormat.h"
 #include "PasswordSource.h"
 #include "ReadAhead.h"
 #include "platform_console.h"
@@ -103,7 +104,8 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
     case notifyFileCrcError:
         progress_.finish();
         crcFailures_.push_back(platform::nativePathFromSystem(text));
-        console::write(console::Stream::error, "qza: CRC error: " + crcFailures_.back() + "\n");
+        console::write(console::Stream::error, "qza: CRC error: " + visibleText(crcFailures_.back()) +
+                                                   (crcFileRemoved() ? " (removed)\n" : "\n"));
         return 1;
     case notifyOutputExists:
         return existing == ExistingFiles::skip ? answerSkip : answerOverwrite;
@@ -131,12 +133,29 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
     }
 }
 
+bool ReaderSession::crcFileRemoved() const {
+    return reader.stagedOutputs && !reader.keepBroken && !reader.testOnly;
+}
+
+std::string nameFaultText(qza::NameFault fault) {
+    switch (fault) {
+    case qza::NameFault::empty: return "is empty";
+    case qza::NameFault::controlByte: return "contains a control byte";
+    case qza::NameFault::leavesDestination: return "leaves the destination";
+    case qza::NameFault::deviceName: return "is a device name";
+    case qza::NameFault::trailingDotOrSpace: return "has a level ending in a dot or a space";
+    case qza::NameFault::reservedCharacter: return "contains a character Windows does not allow in names";
+    case qza::NameFault::none: break;
+    }
+    return "cannot be restored";
+}
+
 std::string ReaderSession::describeFailure() const {
     // An unsafe name is shown as the archive holds it; anything else is an output path.
-    const std::string detail = reader.failure == ReaderFailure::unsafeName
-                                   ? platform::readableFromCp932(reader.failureDetail)
-                                   : platform::nativePathFromSystem(reader.failureDetail);
-    const std::string archive = "'" + shownArchive_ + "'";
+    const std::string detail = visibleText(reader.failure == ReaderFailure::unsafeName
+                                               ? platform::readableFromCp932(reader.failureDetail)
+                                               : platform::nativePathFromSystem(reader.failureDetail));
+    const std::string archive = "'" + visibleText(shownArchive_) + "'";
     auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };
     switch (reader.failure) {
     case ReaderFailure::none:
@@ -165,7 +184,7 @@ std::string ReaderSession::describeFailure() const {
         if (saw(notifyCatalogCrcError)) return "the header of " + archive + " fails its CRC check: the archive is damaged";
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
-        return archive + " holds an entry name that could write outside the destination: '" + detail + "'";
+        return archive + " holds an entry name that " + nameFaultText(reader.nameFault) + ": '" + detail + "'";
     case ReaderFailure::dataDamaged: {
         std::string cause;
         if (reader.failedBlock != 0) {
@@ -182,9 +201,13 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::passwordMissing:
         return "'" + detail + "' is enciphered and no password was given";
     case ReaderFailure::writeFailed:
-        return "cannot write '" + detail + "' (disk full, no permission, or a folder in the way)";
+        return "cannot write '" + detail +
+               "' (disk full, no permission, or a file, folder or link in the way; links are never followed)";
     case ReaderFailure::stopped:
         return "stopped at '" + detail + "'";
+    case ReaderFailure::wrongPassword:
+        return "wrong password for " + archive + ": the enciphered data of '" + detail +
+               "' does not decode with it (or the archive is damaged)";
     case ReaderFailure::noBuffers:
         return "not enough memory for the work buffers";
     case ReaderFailure::noMemory:

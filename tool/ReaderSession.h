@@ -9,6 +9,9 @@
 #include "CommandLine.h"
 #include "TerminalProgress.h"
 
+// What is wrong with an unsafe entry name, as the end of "holds an entry name that ...".
+std::string nameFaultText(qza::NameFault fault);
+
 class ReaderSession {
 public:
     explicit ReaderSession(const CommandLine& commandLine);
@@ -37,6 +40,8 @@ private:
     static int32_t onProgress(uint32_t done, uint32_t total);
     int32_t answer(int32_t code, const std::string& text);
     std::string describeFailure() const;
+    // True when a file that fails its CRC check is removed rather than kept.
+    bool crcFileRemoved() const;
 
     // The reader's callbacks are plain functions; they reach the session that is running through this.
     static ReaderSession* active_;

@@ -27,13 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((options & 16) != 0) reader.password = "fuzz";
     if (reader.loadCatalog() == 1) {
         uint32_t total = 0;
-        for (const ArchiveEntry& e : reader.entries) total += e.size;
+        uint64_t declared = 0;
+        for (const ArchiveEntry& e : reader.entries) {
+            total += e.size;
+            declared += e.size;
+        }
         if (reader.names.size() != reader.entries.size() ||
-            reader.entries.size() != static_cast<size_t>(reader.entryCount) || total != reader.totalSize) {
+            reader.entries.size() != static_cast<size_t>(reader.entryCount) || total != reader.totalSize ||
+            declared != reader.declaredBytes) {
             std::abort();
         }
-        for (const std::string& name : reader.names) {
-            if (name.size() > 255) std::abort();
+        for (size_t i = 0; i < reader.names.size(); ++i) {
+            if (reader.names[i].size() > 255) std::abort();
         }
     }
     return 0;

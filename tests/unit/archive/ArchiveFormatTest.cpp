@@ -80,3 +80,41 @@ TEST(ArchiveFormat, EntryNameSafety) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FaultCase {
+    std::string name;
+    qza::NameFault fault;
+};
+
+TEST(ArchiveFormat, NameFaultsSayWhatIsWrong) {
+    using qza::NameFault;
+    const FaultCase cases[] = {
+        {"a\\b.txt", NameFault::none},
+        {"\x95\x5C\\\x83\x5C.txt", NameFault::none},  // trail bytes 0x5C are no separators
+        {"", NameFault::empty},
+        {std::string("a\x1b[31m", 6), NameFault::controlByte},
+        {"a\\..\\b", NameFault::leavesDestination},
+        {"..", NameFault::leavesDestination},
+        {"\\abs", NameFault::leavesDestination},
+        {"dir\\", NameFault::leavesDestination},
+        {"a\\\\b", NameFault::leavesDestination},
+        {"C:x", NameFault::leavesDestination},
+        {"a/b", NameFault::leavesDestination},
+        {"dir\\CON", NameFault::deviceName},
+        {"com1.txt", NameFault::deviceName},
+        {"x.", NameFault::trailingDotOrSpace},
+        {".", NameFault::trailingDotOrSpace},
+        {"x \\y", NameFault::trailingDotOrSpace},
+        {"a|b", NameFault::reservedCharacter},
+        {"a?b", NameFault::reservedCharacter},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qza::entryNameFault(c.name), c.fault);
+        EXPECT_EQ(qza::isSafeEntryName(c.name), c.fault == NameFault::none);
+    }
+}
+
+}  // namespace

@@ -172,7 +172,7 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
             EXPECT_EQ(reader.entryCount, 0);
         } else if (c.failure == ok && c.crcError == 0) {
             EXPECT_EQ(reader.entryCount, 3);
-            EXPECT_EQ(reader.names, kNames);
+            EXPECT_EQ(namesOf(reader), kNames);
             ASSERT_EQ(reader.entries.size(), 3u);
             EXPECT_EQ(reader.entries[2].size, 5000u);
             EXPECT_EQ(reader.entries[1].crc, 0x1001u);
@@ -213,7 +213,7 @@ TEST(ArchiveReader, ArchiveBehindAStubAndRepeatedLoads) {
     reader.archiveOffset = 0x300;
     EXPECT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.loadCatalog(), 1);  // the lists are rebuilt, not doubled
-    EXPECT_EQ(reader.names, kNames);
+    EXPECT_EQ(namesOf(reader), kNames);
     EXPECT_EQ(reader.entries.size(), 3u);
     reader.setArchivePath(path);
     EXPECT_EQ(reader.headerLoaded, 0);

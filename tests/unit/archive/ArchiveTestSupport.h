@@ -68,6 +68,13 @@ inline int32_t recordProgress(uint32_t done, uint32_t total) {
     return 1;
 }
 
+// The loaded names as a list, for comparing with the names an archive was made of.
+inline std::vector<std::string> namesOf(const ArchiveReader& reader) {
+    std::vector<std::string> list;
+    for (size_t i = 0; i < reader.names.size(); ++i) list.push_back(reader.names.text(i));
+    return list;
+}
+
 inline std::string native(const std::string& systemPath) {
     return platform::nativePathFromSystem(systemPath);
 }

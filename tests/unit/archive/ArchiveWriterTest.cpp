@@ -124,7 +124,7 @@ TEST(ArchiveWriter, HeaderFieldsAndPackedSizes) {
         ArchiveReader reader;
         reader.setArchivePath(path);
         ASSERT_EQ(reader.loadCatalog(), 1);
-        EXPECT_EQ(reader.names, (std::vector<std::string>{"a", "b", "dir\\c"}));
+        EXPECT_EQ(namesOf(reader), (std::vector<std::string>{"a", "b", "dir\\c"}));
         uint64_t packedSum = 0;
         for (size_t i = 0; i < 3; ++i) {
             const ArchiveEntry& e = reader.entries[i];
@@ -166,7 +166,7 @@ TEST(ArchiveWriter, EncipheredHeaderHidesTheNames) {
     reader.headerPasswordGiven = 1;
     ASSERT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.passwordError, 0);
-    EXPECT_EQ(reader.names[0], name);
+    EXPECT_EQ(reader.names.text(0), name);
 }
 
 TEST(ArchiveWriter, ArchiveBehindAStub) {

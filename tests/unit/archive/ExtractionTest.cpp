@@ -396,6 +396,85 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
     }
 }
 
+struct StagedCase {
+    const char* label;
+    int32_t staged;
+    int32_t keepBroken;
+    bool brokenStays;
+};
+
+TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
+    const std::vector<uint8_t> a = generatedBytes(10, 62), b = generatedBytes(10, 63);
+    std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
+    entries[0].crc ^= 1;
+    std::vector<uint8_t> archive = encodeHeader('0', qza::kHeaderHasCrc, entries, {"d\\a", "d\\b"}, "");
+    append(archive, a);
+    append(archive, b);
+    const StagedCase cases[] = {
+        {"in place", 0, 0, true},
+        {"staged", 1, 0, false},
+        {"staged, broken kept", 1, 1, true},
+    };
+    for (const StagedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        writeBytes(dir.system("c.qza"), archive);
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("c.qza"), dir.system("out"));
+        reader.stagedOutputs = c.staged;
+        reader.keepBroken = c.keepBroken;
+        EXPECT_EQ(reader.extractAll(), 1);
+        EXPECT_EQ(events().count(notifyFileCrcError), 1u);
+        EXPECT_EQ(exists(dir.system("out\\d\\a")), c.brokenStays);
+        EXPECT_EQ(readBytes(dir.system("out\\d\\b")), b);
+        std::vector<std::string> members;
+        ASSERT_TRUE(platform::listDirectory(dir.system("out\\d"), &members));
+        EXPECT_EQ(members.size(), c.brokenStays ? 2u : 1u) << "a staging file was left";
+    }
+}
+
+TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
+    // A file link, a dangling link and a folder link in the destination, overwritten in place and
+    // staged: each link is replaced by the entry's file, or (folder link) the entry fails to write.
+    const std::vector<uint8_t> f = {'f'}, g = {'g'}, h = {'h'};
+    std::vector<uint8_t> archive = encodeHeader(
+        '0', 0, {entryFor(f, 0, 1), entryFor(g, 0, 1), entryFor(h, 0, 1)}, {"filelink", "dangling", "dir\\h"}, "");
+    append(archive, f);
+    append(archive, g);
+    append(archive, h);
+    for (int32_t staged : {0, 1}) {
+        SCOPED_TRACE(staged ? "staged" : "in place");
+        TempDir dir;
+        TempDir outside;
+        writeBytes(dir.system("l.qza"), archive);
+        writeBytes(outside.system("victim"), {'v'});
+        const std::string out = dir.nativePath() + "/out";
+        ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
+        ASSERT_EQ(symlink((outside.nativePath() + "/victim").c_str(), (out + "/filelink").c_str()), 0);
+        ASSERT_EQ(symlink((outside.nativePath() + "/new").c_str(), (out + "/dangling").c_str()), 0);
+        ASSERT_EQ(symlink(outside.nativePath().c_str(), (out + "/dir").c_str()), 0);
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("l.qza"), dir.system("out"));
+        reader.stagedOutputs = staged;
+        events().answers[notifyOutputExists] = answerOverwrite;
+        EXPECT_EQ(reader.anyOutputExists(), 1);
+        EXPECT_EQ(reader.extractAll(), 0);
+        EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
+        EXPECT_EQ(reader.failureDetail, dir.system("out\\dir\\h"));
+        EXPECT_EQ(events().count(notifyOutputExists), 2u);
+        EXPECT_EQ(events().count(notifyWriteFailed), 1u);
+        struct stat st;
+        ASSERT_EQ(lstat((out + "/filelink").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        ASSERT_EQ(lstat((out + "/dangling").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(readBytes(dir.system("out\\filelink")), f);
+        EXPECT_EQ(readBytes(outside.system("victim")), std::vector<uint8_t>{'v'});
+        EXPECT_FALSE(exists(outside.system("new")));
+        EXPECT_FALSE(exists(outside.system("h")));
+    }
+}
+
 TEST(Extraction, TestOnlyRunCreatesNothing) {
     const std::vector<SourceFile> files = mixedFiles();
     for (const FormatCase& format : kFormats) {

@@ -266,4 +266,69 @@ TEST(PlatformFs, ExecutablePath) {
     EXPECT_TRUE(pathExists(path));
 }
 
+// Outputs below a folder never go through a link: a level that is a link is refused, a new file
+// is never made through a link (dangling or not), a link is removed or replaced itself, and the
+// folder handed out keeps naming the same folder.
+TEST(PlatformFs, MembersOfAnOpenFolderNeverFollowLinks) {
+    TempDir dir;
+    TempDir outside;
+    const std::string d = dir.nativePath();
+    const std::string o = outside.nativePath();
+    ASSERT_EQ(mkdir((d + "/real").c_str(), 0777), 0);
+    writeNativeFile(o + "/victim", "victim");
+    ASSERT_EQ(symlink(o.c_str(), (d + "/folderlink").c_str()), 0);
+    ASSERT_EQ(symlink((o + "/victim").c_str(), (d + "/filelink").c_str()), 0);
+    ASSERT_EQ(symlink((o + "/new").c_str(), (d + "/dangling").c_str()), 0);
+    writeNativeFile(d + "/file");
+
+    Folder root;
+    ASSERT_TRUE(openFolder(dir.systemPath(), &root));
+    EXPECT_EQ(nodeKind(root, "real"), NodeKind::folder);
+    EXPECT_EQ(nodeKind(root, "folderlink"), NodeKind::link);
+    EXPECT_EQ(nodeKind(root, "filelink"), NodeKind::link);
+    EXPECT_EQ(nodeKind(root, "dangling"), NodeKind::link);
+    EXPECT_EQ(nodeKind(root, "file"), NodeKind::file);
+    EXPECT_EQ(nodeKind(root, "missing"), NodeKind::none);
+    EXPECT_EQ(nodeKind(root, ".."), NodeKind::none);
+
+    Folder child;
+    EXPECT_FALSE(openSubfolder(root, "folderlink", true, &child));
+    EXPECT_FALSE(openSubfolder(root, "file", true, &child));
+    EXPECT_FALSE(openSubfolder(root, "missing", false, &child));
+    EXPECT_FALSE(openSubfolder(root, "a/b", true, &child));
+    ASSERT_TRUE(openSubfolder(root, "made", true, &child));
+    EXPECT_EQ(child.path, dir.systemPath() + "\\made");
+    const FileHandle inside = createNewFile(child, "f");
+    ASSERT_NE(inside, kInvalidHandle);
+    closeFile(inside);
+    closeFolder(&child);
+    EXPECT_EQ(nativeMode(d + "/made/f") & 0600, 0600u);
+
+    EXPECT_EQ(createNewFile(root, "dangling"), kInvalidHandle);
+    EXPECT_EQ(createNewFile(root, "filelink"), kInvalidHandle);
+    EXPECT_EQ(createNewFile(root, "file"), kInvalidHandle);
+    EXPECT_NE(access((o + "/new").c_str(), F_OK), 0) << "a file was made through the dangling link";
+
+    EXPECT_TRUE(removeNode(root, "filelink"));
+    EXPECT_EQ(nodeKind(root, "filelink"), NodeKind::none);
+    const FileHandle staged = createNewFile(root, "staged");
+    ASSERT_NE(staged, kInvalidHandle);
+    EXPECT_EQ(writeFile(staged, "new", 3), 3u);
+    EXPECT_TRUE(setOpenFileAttributes(staged, kAttributeReadOnly));
+    closeFile(staged);
+    EXPECT_TRUE(renameNode(root, "staged", "dangling"));
+    EXPECT_EQ(nodeKind(root, "dangling"), NodeKind::file);
+    EXPECT_EQ(nativeMode(d + "/dangling") & 0222, 0u);
+    EXPECT_NE(access((o + "/new").c_str(), F_OK), 0);
+    std::ifstream victim(o + "/victim");
+    std::string text;
+    std::getline(victim, text);
+    EXPECT_EQ(text, "victim");
+
+    uint64_t free = 0;
+    EXPECT_TRUE(freeSpace(dir.systemPath(), &free));
+    EXPECT_GT(free, 0u);
+    closeFolder(&root);
+}
+
 }  // namespace
