@@ -95,20 +95,4 @@ bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
     return wideFromUtf8(utf8, &wide) && cp932FromWide(wide.c_str(), wide.size(), cp932);
 }
 
-bool systemPathFromNative(const std::string& nativePathText, std::string* systemPath) {
-    WideText wide;
-    if (nativePathText.empty() || !wideFromUtf8(nativePathText, &wide)) {
-        return false;
-    }
-    WideText full;
-    full.resize(kLongPathChars);
-    const DWORD n = GetFullPathNameW(wide.c_str(), kLongPathChars, full.data(), nullptr);
-    if (n == 0 || n >= kLongPathChars) {
-        return false;
-    }
-    std::replace(full.data(), full.data() + n, L'/', L'\\');
-    *systemPath = utf8FromWide(full.c_str(), n);
-    return true;
-}
-
 }  // namespace platform

@@ -275,4 +275,21 @@ std::string nativePathFromSystem(const std::string& systemPath) {
     return systemPath;
 }
 
+// The self-extractor's -o folder as well as the tool's operands: both become full paths here.
+bool systemPathFromNative(const std::string& nativePathText, std::string* systemPath) {
+    WideText wide;
+    if (nativePathText.empty() || !wideFromUtf8(nativePathText, &wide)) {
+        return false;
+    }
+    WideText full;
+    full.resize(kLongPathChars);
+    const DWORD n = GetFullPathNameW(wide.c_str(), kLongPathChars, full.data(), nullptr);
+    if (n == 0 || n >= kLongPathChars) {
+        return false;
+    }
+    std::replace(full.data(), full.data() + n, L'/', L'\\');
+    *systemPath = utf8FromWide(full.c_str(), n);
+    return true;
+}
+
 }  // namespace platform

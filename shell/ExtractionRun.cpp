@@ -37,8 +37,9 @@ bool overwriteAllowed() {
 // One line per entry: its name as stored (CP932, as the platform shows texts).
 std::string listingOf(const ArchiveReader& reader) {
     std::string text;
-    for (const std::string& name : reader.names) {
-        text.append(name);
+    for (size_t i = 0; i < reader.names.size(); ++i) {
+        const std::string_view name = reader.names[i];
+        text.append(name.data(), name.size());
         text.push_back('\n');
     }
     return text;

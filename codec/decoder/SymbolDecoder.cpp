@@ -17,7 +17,7 @@ struct WalkSideWork {
     void operator()() { walk.advance(kWalkStepsPerSymbol); }
 };
 
-template <SymbolMix symbolMix, bool runMixed, class SideWork>
+template <SymbolMix symbolMix, class SideWork>
 BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n,
                       const SymbolParams& params, SymbolModels& models, SideWork& sideWork) {
     RangeDecoder decoder(source);
@@ -36,6 +36,9 @@ BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n
     const uint32_t symbolWeight = params.symbolMixing;
     const uint32_t runWeight = params.runMixing;
     const size_t negativeRunLimit = size_t(source.size()) + kNegativeRunSlack;
+    // Tested per symbol rather than compiled twice: the branch always goes one way within a block,
+    // and a second copy of every loop would cost the self-extractor more than it saves.
+    const bool runMixed = params.runMixing != 0;
 
     uint32_t context = 0;
     uint32_t position = 0;
@@ -54,7 +57,7 @@ BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n
 
         uint32_t run = 0;
         if (runs) {
-            if constexpr (runMixed) {
+            if (runMixed) {
                 run = decoder.decodeGammaMixed(models.run0, models.run1[context], rc::kGammaLimit,
                                                runShiftA, runShiftB, runWeight);
             } else {
@@ -91,29 +94,20 @@ BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n
     return decoder.failed() ? BlockError::corrupt : BlockError::none;
 }
 
-template <bool runMixed, class SideWork>
-BlockError decodeWithRuns(uint8_t* destination, const ByteSource& source, uint32_t n,
-                          const SymbolParams& params, SymbolModels& models, SideWork& sideWork) {
-    switch (params.symbolMixing) {
-        case 0:
-            return decodeLoop<SymbolMix::order0, runMixed>(destination, source, n, params, models, sideWork);
-        case 2:
-            return decodeLoop<SymbolMix::averaged, runMixed>(destination, source, n, params, models, sideWork);
-        default:
-            return decodeLoop<SymbolMix::mixed, runMixed>(destination, source, n, params, models, sideWork);
-    }
-}
-
 template <class SideWork>
 BlockError decodeWith(uint8_t* destination, const ByteSource& source, uint32_t n, uint32_t paramWord,
                       SymbolModels& models, SideWork& sideWork) {
     if (n > qzf::kMaxTransformBytes) return BlockError::tooLarge;
     const SymbolParams params = SymbolParams::fromWord(paramWord);
     models.reset(params);
-    if (params.runMixing != 0 && params.runs) {
-        return decodeWithRuns<true>(destination, source, n, params, models, sideWork);
+    switch (params.symbolMixing) {
+        case 0:
+            return decodeLoop<SymbolMix::order0>(destination, source, n, params, models, sideWork);
+        case 2:
+            return decodeLoop<SymbolMix::averaged>(destination, source, n, params, models, sideWork);
+        default:
+            return decodeLoop<SymbolMix::mixed>(destination, source, n, params, models, sideWork);
     }
-    return decodeWithRuns<false>(destination, source, n, params, models, sideWork);
 }
 
 }  // namespace
