@@ -67,12 +67,15 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     std::vector<WriterInput> inputs;
     CollectOptions collect;
     collect.excludedSystemPath = archivePath;
-    if (!collectFiles(commandLine.paths, collect, &inputs, &error)) {
+    collect.noFollow = commandLine.noFollow;
+    std::vector<std::string> warnings;
+    if (!collectFiles(commandLine.paths, collect, &inputs, &error, &warnings)) {
         // The outcome closes the first line; a list of refused files follows it.
         const size_t lineEnd = error.find('\n');
         error.insert(lineEnd == std::string::npos ? error.size() : lineEnd, "; no archive was written");
         return reportFailure(error);
     }
+    for (const std::string& warning : warnings) reportNote(warning);
 
     ArchiveWriter writer(options);
     TerminalProgress progress(console::isTerminal(console::Stream::error));
@@ -84,6 +87,10 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");
     if (stub != nullptr && !console::makeExecutable(platform::nativePathFromSystem(archivePath))) {
         reportNote("cannot mark '" + commandLine.archive + "' executable");
+    }
+    if (!warnings.empty()) {
+        reportNote("archived with warnings");
+        return exitWarnings;
     }
     return exitSuccess;
 }

@@ -18,10 +18,11 @@ enum Option : unsigned {
     optDestination = 1u << 8,
     optOverwrite = 1u << 9,
     optSkipExisting = 1u << 10,
+    optNoFollow = 1u << 11,
 };
 
 constexpr unsigned kCreateOptions =
-    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads;
+    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optNoFollow;
 
 struct VerbRule {
     const char* name;
@@ -38,6 +39,13 @@ const VerbRule kVerbs[] = {
      optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads, false},
     {"sfx", Verb::sfx, kCreateOptions | optStub, true},
 };
+
+const VerbRule* findVerb(const std::string& name) {
+    for (const VerbRule& candidate : kVerbs) {
+        if (name == candidate.name) return &candidate;
+    }
+    return nullptr;
+}
 
 struct OptionName {
     const char* name;
@@ -57,6 +65,7 @@ const OptionName kOptions[] = {
     {"-C", optDestination, true},
     {"--overwrite", optOverwrite, false},
     {"--skip-existing", optSkipExisting, false},
+    {"--no-follow", optNoFollow, false},
 };
 
 // Decimal or 0x-prefixed hexadecimal, within [0, limit].
@@ -112,6 +121,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     case optStore: line->store = true; return true;
     case optEncryptHeader: line->encryptHeader = true; return true;
     case optEncryptData: line->encryptData = true; return true;
+    case optNoFollow: line->noFollow = true; return true;
     case optThreads:
         if (!parseNumber(value, 256, &number) || number < 1) {
             *error = "--threads takes a number from 1 to 256, not '" + value + "'";
@@ -150,6 +160,13 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
 
 }  // namespace
 
+const char* verbName(Verb verb) {
+    for (const VerbRule& candidate : kVerbs) {
+        if (candidate.verb == verb) return candidate.name;
+    }
+    return nullptr;
+}
+
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* line,
                       std::string* error) {
     *line = CommandLine();
@@ -158,17 +175,33 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         return false;
     }
     const std::string& verbName = arguments[0];
-    if (verbName == "help" || verbName == "--help" || verbName == "-h") {
-        line->verb = Verb::help;
+    if (verbName == "--version" || verbName == "-V" || verbName == "version") {
+        line->verb = Verb::version;
         return true;
     }
-    const VerbRule* rule = nullptr;
-    for (const VerbRule& candidate : kVerbs) {
-        if (verbName == candidate.name) rule = &candidate;
+    if (verbName == "help" || verbName == "--help" || verbName == "-h") {
+        line->verb = Verb::help;
+        if (arguments.size() == 1) return true;
+        const VerbRule* topic = findVerb(arguments[1]);
+        if (topic == nullptr) {
+            *error = "no help on '" + arguments[1] + "': it is no command";
+            return false;
+        }
+        line->helpVerb = topic->verb;
+        return true;
     }
+    const VerbRule* rule = findVerb(verbName);
     if (rule == nullptr) {
         *error = "unknown command '" + verbName + "'";
         return false;
+    }
+    // "--help" anywhere before "--" asks for this verb's help, whatever else the line holds.
+    for (size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (arguments[i] == "--help" || arguments[i] == "-h") {
+            line->verb = Verb::help;
+            line->helpVerb = rule->verb;
+            return true;
+        }
     }
     line->verb = rule->verb;
 
@@ -230,18 +263,4 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         return false;
     }
     return true;
-}
-
-const char* usageText() {
-    return "usage:\n"
-           "  qza list    [--offset N] [--password-file F] ARCHIVE\n"
-           "  qza test    [--offset N] [--password-file F] [--threads N] ARCHIVE\n"
-           "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N]\n"
-           "              [--threads N] ARCHIVE\n"
-           "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
-           "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
-           "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"
-           "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
-           "means the format's default pass phrase) or are asked on the terminal.\n"
-           "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";
 }

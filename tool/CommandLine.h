@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-enum class Verb { none, help, list, create, test, extract, sfx };
+enum class Verb { none, help, version, list, create, test, extract, sfx };
 
 enum class ExistingFiles { ask, overwrite, skip };
 
 struct CommandLine {
     Verb verb = Verb::none;
+    Verb helpVerb = Verb::none;        // help: the verb whose help is wanted (none: the general help)
     std::string archive;               // ARCHIVE (OUTPUT for sfx), native path
     std::vector<std::string> paths;    // create/sfx: what to store
     bool offsetGiven = false;
@@ -21,6 +22,7 @@ struct CommandLine {
     bool store = false;
     bool encryptHeader = false;
     bool encryptData = false;
+    bool noFollow = false;             // leave links out rather than store what they lead to
     int32_t threads = 0;               // 0: as many as the machine has
     std::string stub = "windows";      // sfx: windows, linux or a file
     // extract
@@ -33,5 +35,14 @@ struct CommandLine {
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* commandLine,
                       std::string* error);
 
-// The usage text printed by "qza help" and after a parse error.
-const char* usageText();
+// The verb as typed ("create"); nullptr for none, help and version.
+const char* verbName(Verb verb);
+
+// "qza help" and "qza --help": every verb's usage line and where to read more.
+std::string usageText();
+// "qza help VERB" and "qza VERB --help": the verb's usage and each of its options.
+std::string verbHelpText(Verb verb);
+// "qza --version".
+std::string versionText();
+// The line that follows a usage error: where the help for what was typed is.
+std::string usageHint(const CommandLine& commandLine);

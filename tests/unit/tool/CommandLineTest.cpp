@@ -122,4 +122,68 @@ TEST(CommandLine, Refusals) {
     }
 }
 
+TEST(CommandLine, HelpAndVersionForms) {
+    const struct {
+        std::vector<std::string> arguments;
+        Verb verb;
+        Verb helpVerb;
+    } cases[] = {
+        {{"help"}, Verb::help, Verb::none},
+        {{"--help"}, Verb::help, Verb::none},
+        {{"-h"}, Verb::help, Verb::none},
+        {{"help", "create"}, Verb::help, Verb::create},
+        {{"create", "--help"}, Verb::help, Verb::create},
+        // Asked for help, the rest of the line is not judged.
+        {{"extract", "--bogus", "-h"}, Verb::help, Verb::extract},
+        {{"sfx", "x", "--help", "--stub"}, Verb::help, Verb::sfx},
+        {{"--version"}, Verb::version, Verb::none},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        std::string error;
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += "[" + a + "]";
+        ASSERT_TRUE(parseCommandLine(c.arguments, &line, &error)) << shown << ": " << error;
+        EXPECT_EQ(line.verb, c.verb) << shown;
+        EXPECT_EQ(line.helpVerb, c.helpVerb) << shown;
+    }
+    // After "--" it is an operand.
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"create", "a.qza", "--", "--help"}, &line, &error)) << error;
+    EXPECT_EQ(line.verb, Verb::create);
+    EXPECT_EQ(line.paths, std::vector<std::string>{"--help"});
+    EXPECT_FALSE(parseCommandLine({"help", "frobnicate"}, &line, &error));
+}
+
+TEST(CommandLine, VerbHelpNamesEveryOptionTheVerbTakes) {
+    const struct {
+        Verb verb;
+        std::vector<std::string> options;
+    } cases[] = {
+        {Verb::list, {"--offset", "--password-file"}},
+        {Verb::test, {"--offset", "--password-file", "--threads"}},
+        {Verb::extract, {"-C DIR", "--overwrite", "--skip-existing", "--offset", "--password-file", "--threads"}},
+        {Verb::create, {"--format", "--store", "--encrypt-header", "--encrypt-data", "--password-file", "--threads",
+                        "not encryption"}},
+        {Verb::sfx, {"--stub", "--format", "--encrypt-data", "not encryption"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = verbHelpText(c.verb);
+        EXPECT_EQ(text.rfind(std::string("usage: qza ") + verbName(c.verb), 0), 0u) << text;
+        for (const std::string& option : c.options) {
+            EXPECT_NE(text.find(option), std::string::npos) << verbName(c.verb) << " lacks " << option;
+        }
+    }
+}
+
+TEST(CommandLine, UsageErrorHintNamesTheVerb) {
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine({"create", "--frob", "a", "b"}, &line, &error));
+    EXPECT_EQ(usageHint(line), "see 'qza create --help'");
+    EXPECT_FALSE(parseCommandLine({"frobnicate"}, &line, &error));
+    EXPECT_EQ(usageHint(line), "see 'qza --help'");
+}
+
 }  // namespace

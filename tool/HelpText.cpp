@@ -1,0 +1,103 @@
+// The help of qza: the general usage, each verb's usage with its options, the version line and
+// the hint printed after a usage error. Kept beside the parser so that both change together.
+#include "CommandLine.h"
+
+#ifndef QZA_VERSION
+#define QZA_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const kEncipherNote =
+    "The keystream of --encrypt-header and --encrypt-data (a pseudo-random generator XORed over the\n"
+    "bytes) hides names and contents from casual reading; it is not encryption and does not protect\n"
+    "them from anyone who wants to read them.\n";
+
+const char* const kCreateOptionsText =
+    "  --format 0|1        0: each file by itself; 1 (default): all files as one solid stream\n"
+    "  --store             store without compressing\n"
+    "  --encrypt-header    hide the names behind the format's keystream (see below)\n"
+    "  --encrypt-data      hide the contents behind the format's keystream (see below)\n"
+    "  --password-file F   the pass phrase for the keystream: F's bytes less one final line feed\n"
+    "  --threads N         compress on N threads (default: one per processor)\n"
+    "  --no-follow         leave links out (default: store what a link leads to)\n"
+    "FIFOs, sockets, devices, links to nothing and links back to a folder above them are left out,\n"
+    "each with a warning, and the run ends with exit code 1.\n";
+
+const char* const kReadOptionsText =
+    "  --offset N          the archive starts at byte N of the file (default: found by itself)\n"
+    "  --password-file F   the password: F's bytes less one final line feed\n";
+
+const char* const kPasswordNote =
+    "Without --password-file the password is asked on the terminal; an empty one means the format's\n"
+    "default pass phrase.\n";
+
+const char* const kExitCodes =
+    "Exit codes: 0 success; 1 finished with warnings (a file failed its CRC check, or was left out);\n"
+    "2 failure.\n";
+
+}  // namespace
+
+std::string usageText() {
+    return std::string(
+               "usage: qza COMMAND [OPTION...] ARCHIVE [PATH...]\n"
+               "  qza list    ARCHIVE            list the files of an archive\n"
+               "  qza test    ARCHIVE            decode every file and check its CRC, writing nothing\n"
+               "  qza extract ARCHIVE            restore the files below a folder\n"
+               "  qza create  ARCHIVE PATH...    make an archive of files and folders\n"
+               "  qza sfx     OUTPUT PATH...     make a self-extractor of files and folders\n"
+               "  qza help COMMAND               the options of COMMAND (also: qza COMMAND --help)\n"
+               "  qza --version\n") +
+           kExitCodes;
+}
+
+std::string verbHelpText(Verb verb) {
+    switch (verb) {
+    case Verb::list:
+        return std::string("usage: qza list [OPTION...] ARCHIVE\n"
+                           "Lists each file of ARCHIVE (a plain archive or a self-extractor): size, last-write\n"
+                           "time, attributes (read-only, hidden, system, archive) and name.\n"
+                           "Options:\n") +
+               kReadOptionsText;
+    case Verb::test:
+        return std::string("usage: qza test [OPTION...] ARCHIVE\n"
+                           "Decodes every file of ARCHIVE and checks its CRC; writes nothing.\n"
+                           "Options:\n") +
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kPasswordNote +
+               kExitCodes;
+    case Verb::extract:
+        return std::string("usage: qza extract [OPTION...] ARCHIVE\n"
+                           "Restores the files of ARCHIVE below a folder.\n"
+                           "Options:\n"
+                           "  -C DIR              restore below DIR (default: the current folder)\n"
+                           "  --overwrite         replace existing files without asking\n"
+                           "  --skip-existing     leave existing files as they are\n") +
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" +
+               "Without --overwrite or --skip-existing, existing files are asked about once, on the\n"
+               "terminal.\n" +
+               kPasswordNote + kExitCodes;
+    case Verb::create:
+        return std::string("usage: qza create [OPTION...] ARCHIVE PATH...\n"
+                           "Makes ARCHIVE of the files and folders PATH, each under its own last name.\n"
+                           "Options:\n") +
+               kCreateOptionsText + kEncipherNote + kExitCodes;
+    case Verb::sfx:
+        return std::string("usage: qza sfx [OPTION...] OUTPUT PATH...\n"
+                           "Makes the self-extractor OUTPUT: a stub program followed by an archive of PATH.\n"
+                           "Options:\n"
+                           "  --stub windows|linux|FILE   the stub (default: windows)\n") +
+               kCreateOptionsText + kEncipherNote + kExitCodes;
+    case Verb::none:
+    case Verb::help:
+    case Verb::version:
+        break;
+    }
+    return usageText();
+}
+
+std::string versionText() { return "qza " QZA_VERSION "\n"; }
+
+std::string usageHint(const CommandLine& commandLine) {
+    const char* name = verbName(commandLine.verb);
+    return name == nullptr ? "see 'qza --help'" : std::string("see 'qza ") + name + " --help'";
+}
