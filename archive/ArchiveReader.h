@@ -80,6 +80,9 @@ public:
     ProgressCallback progressCallback = nullptr;
     NotifyCallback notifyCallback = nullptr;
     int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
+    // Empty: every entry is restored. Otherwise one flag per entry: 0 passes it by as an entry
+    // skipped for existing would be (no folder, no file, no event), 1 restores it.
+    std::vector<uint8_t> selected;
     // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
     // is read and decoded in turn.
     BlockAhead* blockAhead = nullptr;
@@ -137,6 +140,7 @@ private:
     int32_t checkEntryNames();
     int32_t extractEntries(const std::string& prefix);
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
+    bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
     Existing settleExisting(const std::string& outputPath);
     int32_t skipEntry(size_t index);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);

@@ -93,7 +93,7 @@ int32_t ArchiveReader::anyOutputExists() {
     const std::string prefix = destinationPrefix();
     for (size_t i = 0; i < names.size(); ++i) {
         std::string outputPath;
-        if (outputPathOf(i, prefix, &outputPath) && pathExists(outputPath)) {
+        if (isSelected(i) && outputPathOf(i, prefix, &outputPath) && pathExists(outputPath)) {
             return 1;
         }
     }
@@ -172,6 +172,12 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     const bool writing = testOnly == 0;
     std::string outputPath;
     const bool nameConverted = outputPathOf(index, prefix, &outputPath);
+    if (!isSelected(index)) {
+        failureDetail = outputPath;
+        if (!skipEntry(index)) return 0;
+        dataConsumed += entries[index].packedSize;
+        return 1;
+    }
     if (writing && !nameConverted) {
         // Nothing can be created under a name that is no text; the run fails as for a file that
         // cannot be created.

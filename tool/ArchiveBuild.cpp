@@ -68,6 +68,7 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     CollectOptions collect;
     collect.excludedSystemPath = archivePath;
     collect.noFollow = commandLine.noFollow;
+    collect.excludes = commandLine.excludes;
     std::vector<std::string> warnings;
     if (!collectFiles(commandLine.paths, collect, &inputs, &error, &warnings)) {
         // The outcome closes the first line; a list of refused files follows it.

@@ -19,24 +19,26 @@ enum Option : unsigned {
     optOverwrite = 1u << 9,
     optSkipExisting = 1u << 10,
     optNoFollow = 1u << 11,
+    optExclude = 1u << 12,
 };
 
 constexpr unsigned kCreateOptions =
-    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optNoFollow;
+    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optNoFollow | optExclude;
 
 struct VerbRule {
     const char* name;
     Verb verb;
     unsigned options;
-    bool takesPaths;  // ARCHIVE PATH... rather than ARCHIVE alone
+    bool takesPaths;  // ARCHIVE PATH... (at least one) rather than ARCHIVE [NAME|PATTERN...]
 };
 
 const VerbRule kVerbs[] = {
-    {"list", Verb::list, optOffset | optPasswordFile, false},
+    {"list", Verb::list, optOffset | optPasswordFile | optExclude, false},
     {"create", Verb::create, kCreateOptions, true},
-    {"test", Verb::test, optOffset | optPasswordFile | optThreads, false},
+    {"test", Verb::test, optOffset | optPasswordFile | optThreads | optExclude, false},
     {"extract", Verb::extract,
-     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads, false},
+     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads | optExclude,
+     false},
     {"sfx", Verb::sfx, kCreateOptions | optStub, true},
 };
 
@@ -66,6 +68,7 @@ const OptionName kOptions[] = {
     {"--overwrite", optOverwrite, false},
     {"--skip-existing", optSkipExisting, false},
     {"--no-follow", optNoFollow, false},
+    {"--exclude", optExclude, true},
 };
 
 // Decimal or 0x-prefixed hexadecimal, within [0, limit].
@@ -122,6 +125,13 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     case optEncryptHeader: line->encryptHeader = true; return true;
     case optEncryptData: line->encryptData = true; return true;
     case optNoFollow: line->noFollow = true; return true;
+    case optExclude:
+        if (value.empty()) {
+            *error = "--exclude needs a pattern";
+            return false;
+        }
+        line->excludes.push_back(value);
+        return true;
     case optThreads:
         if (!parseNumber(value, 256, &number) || number < 1) {
             *error = "--threads takes a number from 1 to 256, not '" + value + "'";
@@ -258,9 +268,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             return false;
         }
         line->paths.assign(operands.begin() + 1, operands.end());
-    } else if (operands.size() > 1) {
-        *error = std::string("'") + rule->name + "' takes one archive, not '" + operands[1] + "' too";
-        return false;
+    } else {
+        line->selection.assign(operands.begin() + 1, operands.end());
     }
     return true;
 }

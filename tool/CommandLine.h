@@ -14,6 +14,8 @@ struct CommandLine {
     Verb helpVerb = Verb::none;        // help: the verb whose help is wanted (none: the general help)
     std::string archive;               // ARCHIVE (OUTPUT for sfx), native path
     std::vector<std::string> paths;    // create/sfx: what to store
+    std::vector<std::string> selection;  // extract/test/list: NAME|PATTERN operands (empty: all)
+    std::vector<std::string> excludes;   // --exclude PATTERN, each time it is given
     bool offsetGiven = false;
     int32_t offset = 0;                // --offset N: where the archive starts in the file
     std::string passwordFile;          // --password-file F (empty: none given)

@@ -28,14 +28,16 @@ bool askOverwrite(const std::string& destination) {
 
 int runTest(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open() || !session.ensureEntryPassword()) return reportFailure(session.failureMessage());
+    if (!session.open() || !session.select() || !session.ensureEntryPassword()) {
+        return reportFailure(session.failureMessage());
+    }
     session.reader.testOnly = 1;
     return finishRun(session);
 }
 
 int runExtract(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open()) return reportFailure(session.failureMessage());
+    if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
 
     const std::string shownDestination = commandLine.destination.empty() ? "." : commandLine.destination;
     std::string destination;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "EntrySelection.h"
 #include "Paths.h"
 #include "SjisText.h"
 #include "Utf8.h"
@@ -37,6 +38,9 @@ public:
     // name: the UTF-8 name the file is stored under. False on a failure that ends the walk at once.
     bool add(const std::string& systemPath, const std::string& name) {
         if (!options_.excludedSystemPath.empty() && systemPath == options_.excludedSystemPath) return true;
+        for (const std::string& pattern : options_.excludes) {
+            if (patternExcludes(pattern, name)) return true;
+        }
         platform::PathFacts facts;
         if (!platform::examinePath(systemPath, &facts)) {
             *error_ = "cannot read " + quotedPath(systemPath);

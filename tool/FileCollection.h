@@ -25,6 +25,7 @@ std::string cp932Refusal(const std::string& utf8Name);
 struct CollectOptions {
     std::string excludedSystemPath;  // the archive being written, never stored in itself
     bool noFollow = false;           // leave out every link rather than store what it leads to
+    std::vector<std::string> excludes;  // --exclude patterns, matched against the stored names
 };
 
 // Fills *files in a stable order: each operand in turn, a folder depth first with its members in

@@ -21,12 +21,19 @@ const char* const kCreateOptionsText =
     "  --password-file F   the pass phrase for the keystream: F's bytes less one final line feed\n"
     "  --threads N         compress on N threads (default: one per processor)\n"
     "  --no-follow         leave links out (default: store what a link leads to)\n"
+    "  --exclude PATTERN   leave out the files and folders PATTERN chooses (may be given again)\n"
     "FIFOs, sockets, devices, links to nothing and links back to a folder above them are left out,\n"
     "each with a warning, and the run ends with exit code 1.\n";
 
 const char* const kReadOptionsText =
+    "  --exclude PATTERN   leave out the files PATTERN chooses (may be given again)\n"
     "  --offset N          the archive starts at byte N of the file (default: found by itself)\n"
     "  --password-file F   the password: F's bytes less one final line feed\n";
+
+const char* const kSelectionNote =
+    "NAME is an entry's name as listed, with '/' or '\\' between levels; a folder's name chooses\n"
+    "everything below it; '*' matches any run of characters, '?' one. Without NAME, every file.\n"
+    "An --exclude PATTERN without a separator also matches any one level of a name ('.git').\n";
 
 const char* const kPasswordNote =
     "Without --password-file the password is asked on the terminal; an empty one means the format's\n"
@@ -41,9 +48,9 @@ const char* const kExitCodes =
 std::string usageText() {
     return std::string(
                "usage: qza COMMAND [OPTION...] ARCHIVE [PATH...]\n"
-               "  qza list    ARCHIVE            list the files of an archive\n"
-               "  qza test    ARCHIVE            decode every file and check its CRC, writing nothing\n"
-               "  qza extract ARCHIVE            restore the files below a folder\n"
+               "  qza list    ARCHIVE [NAME...]  list the files of an archive\n"
+               "  qza test    ARCHIVE [NAME...]  decode every file and check its CRC, writing nothing\n"
+               "  qza extract ARCHIVE [NAME...]  restore the files below a folder\n"
                "  qza create  ARCHIVE PATH...    make an archive of files and folders\n"
                "  qza sfx     OUTPUT PATH...     make a self-extractor of files and folders\n"
                "  qza help COMMAND               the options of COMMAND (also: qza COMMAND --help)\n"
@@ -54,19 +61,19 @@ std::string usageText() {
 std::string verbHelpText(Verb verb) {
     switch (verb) {
     case Verb::list:
-        return std::string("usage: qza list [OPTION...] ARCHIVE\n"
+        return std::string("usage: qza list [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
                            "Lists each file of ARCHIVE (a plain archive or a self-extractor): size, last-write\n"
                            "time, attributes (read-only, hidden, system, archive) and name.\n"
                            "Options:\n") +
-               kReadOptionsText;
+               kReadOptionsText + kSelectionNote;
     case Verb::test:
-        return std::string("usage: qza test [OPTION...] ARCHIVE\n"
+        return std::string("usage: qza test [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
                            "Decodes every file of ARCHIVE and checks its CRC; writes nothing.\n"
                            "Options:\n") +
-               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kPasswordNote +
-               kExitCodes;
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kSelectionNote +
+               kPasswordNote + kExitCodes;
     case Verb::extract:
-        return std::string("usage: qza extract [OPTION...] ARCHIVE\n"
+        return std::string("usage: qza extract [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
                            "Restores the files of ARCHIVE below a folder.\n"
                            "Options:\n"
                            "  -C DIR              restore below DIR (default: the current folder)\n"
@@ -75,7 +82,7 @@ std::string verbHelpText(Verb verb) {
                kReadOptionsText + "  --threads N         decode on up to N threads\n" +
                "Without --overwrite or --skip-existing, existing files are asked about once, on the\n"
                "terminal.\n" +
-               kPasswordNote + kExitCodes;
+               kSelectionNote + kPasswordNote + kExitCodes;
     case Verb::create:
         return std::string("usage: qza create [OPTION...] ARCHIVE PATH...\n"
                            "Makes ARCHIVE of the files and folders PATH, each under its own last name.\n"

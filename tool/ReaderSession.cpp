@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ArchiveLocator.h"
+#include "EntrySelection.h"
 #include "PasswordSource.h"
 #include "ReadAhead.h"
 #include "platform_console.h"
@@ -53,6 +54,23 @@ bool ReaderSession::open() {
     reader.archiveOffset = offset;
     if (!reader.loadCatalog()) {
         message_ = describeFailure();
+        return false;
+    }
+    return true;
+}
+
+bool ReaderSession::select() {
+    reader.selected.clear();
+    EntrySelection selection(commandLine_.selection, commandLine_.excludes);
+    if (selection.selectsAll()) return true;
+    reader.selected.resize(reader.names.size());
+    for (size_t i = 0; i < reader.names.size(); ++i) {
+        reader.selected[i] = selection.selects(platform::readableFromCp932(reader.names[i])) ? 1 : 0;
+    }
+    const std::vector<std::string> unmatched = selection.unmatched();
+    if (!unmatched.empty()) {
+        message_ = "'" + unmatched[0] + "' matches nothing in '" + shownArchive_ + "'";
+        if (unmatched.size() > 1) message_ += " (nor " + std::to_string(unmatched.size() - 1) + " more)";
         return false;
     }
     return true;

@@ -19,6 +19,10 @@ public:
     // Locates the archive, reads the password file if one was named, loads the header (asking on the
     // terminal for a header password when needed). False with failureMessage() set on failure.
     bool open();
+    // Marks in reader.selected the entries that the NAME|PATTERN operands and --exclude choose
+    // (nothing marked when all are). False, with failureMessage() set, when an operand matches none.
+    bool select();
+    bool isSelected(size_t index) const { return reader.selected.empty() || reader.selected[index] != 0; }
     // Makes sure that enciphered entries can be read: a password given, or asked on the terminal.
     bool ensureEntryPassword();
     // Runs extractAll with the progress bar; false with failureMessage() set when the run failed.

@@ -52,6 +52,20 @@ TEST(CommandLine, ExtractOptionsAndOptionsAfterOperands) {
     EXPECT_FALSE(line.offsetGiven);
 }
 
+TEST(CommandLine, SelectionOperandsAndRepeatedExcludes) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"extract", "a.qza", "sub/a.txt", "--exclude", "*.bak", "*.md", "--exclude=.git"},
+                                 &line, &error))
+        << error;
+    EXPECT_EQ(line.archive, "a.qza");
+    EXPECT_EQ(line.selection, (std::vector<std::string>{"sub/a.txt", "*.md"}));
+    EXPECT_EQ(line.excludes, (std::vector<std::string>{"*.bak", ".git"}));
+    ASSERT_TRUE(parseCommandLine({"create", "--exclude", "*.o", "a.qza", "src"}, &line, &error)) << error;
+    EXPECT_EQ(line.excludes, std::vector<std::string>{"*.o"});
+    EXPECT_TRUE(line.selection.empty());
+}
+
 TEST(CommandLine, DoubleDashMakesOperandsOfDashNames) {
     CommandLine line;
     std::string error;
@@ -97,7 +111,7 @@ TEST(CommandLine, Refusals) {
         {{}, "no command"},
         {{"frobnicate", "a"}, "unknown command"},
         {{"list"}, "needs an archive"},
-        {{"list", "a", "b"}, "one archive"},
+        {{"list", "--exclude", "", "a"}, "--exclude needs"},
         {{"create", "a.qza"}, "at least one"},
         {{"list", "--store", "a"}, "not an option of 'list'"},
         {{"test", "-C", "d", "a"}, "not an option of 'test'"},
