@@ -20,7 +20,12 @@ enum Option : unsigned {
     optSkipExisting = 1u << 10,
     optNoFollow = 1u << 11,
     optExclude = 1u << 12,
+    optQuiet = 1u << 13,
+    optVerbose = 1u << 14,
+    optJson = 1u << 15,
 };
+
+constexpr unsigned kEveryVerb = optQuiet | optVerbose;
 
 constexpr unsigned kCreateOptions =
     optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optNoFollow | optExclude;
@@ -33,7 +38,7 @@ struct VerbRule {
 };
 
 const VerbRule kVerbs[] = {
-    {"list", Verb::list, optOffset | optPasswordFile | optExclude, false},
+    {"list", Verb::list, optOffset | optPasswordFile | optExclude | optJson, false},
     {"create", Verb::create, kCreateOptions, true},
     {"test", Verb::test, optOffset | optPasswordFile | optThreads | optExclude, false},
     {"extract", Verb::extract,
@@ -69,6 +74,11 @@ const OptionName kOptions[] = {
     {"--skip-existing", optSkipExisting, false},
     {"--no-follow", optNoFollow, false},
     {"--exclude", optExclude, true},
+    {"-q", optQuiet, false},
+    {"--quiet", optQuiet, false},
+    {"-v", optVerbose, false},
+    {"--verbose", optVerbose, false},
+    {"--json", optJson, false},
 };
 
 // Decimal or 0x-prefixed hexadecimal, within [0, limit].
@@ -132,6 +142,17 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         }
         line->excludes.push_back(value);
         return true;
+    case optQuiet:
+    case optVerbose: {
+        const Verbosity wanted = option == optQuiet ? Verbosity::quiet : Verbosity::verbose;
+        if (line->verbosity != Verbosity::normal && line->verbosity != wanted) {
+            *error = "-q and -v exclude each other";
+            return false;
+        }
+        line->verbosity = wanted;
+        return true;
+    }
+    case optJson: line->json = true; return true;
     case optThreads:
         if (!parseNumber(value, 256, &number) || number < 1) {
             *error = "--threads takes a number from 1 to 256, not '" + value + "'";
@@ -240,7 +261,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         for (const OptionName& candidate : kOptions) {
             if (name == candidate.name) option = &candidate;
         }
-        if (option == nullptr || (rule->options & option->option) == 0) {
+        if (option == nullptr || ((rule->options | kEveryVerb) & option->option) == 0) {
             *error = "'" + name + "' is not an option of '" + rule->name + "'";
             return false;
         }

@@ -9,6 +9,8 @@ enum class Verb { none, help, version, list, create, test, extract, sfx };
 
 enum class ExistingFiles { ask, overwrite, skip };
 
+enum class Verbosity { quiet, normal, verbose };
+
 struct CommandLine {
     Verb verb = Verb::none;
     Verb helpVerb = Verb::none;        // help: the verb whose help is wanted (none: the general help)
@@ -16,6 +18,8 @@ struct CommandLine {
     std::vector<std::string> paths;    // create/sfx: what to store
     std::vector<std::string> selection;  // extract/test/list: NAME|PATTERN operands (empty: all)
     std::vector<std::string> excludes;   // --exclude PATTERN, each time it is given
+    Verbosity verbosity = Verbosity::normal;  // -q: errors only; -v: each file's name as it goes
+    bool json = false;                 // list: one JSON document rather than the table
     bool offsetGiven = false;
     int32_t offset = 0;                // --offset N: where the archive starts in the file
     std::string passwordFile;          // --password-file F (empty: none given)

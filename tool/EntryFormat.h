@@ -16,6 +16,15 @@ bool fileTimeFromUnixSeconds(int64_t seconds, uint32_t nanoseconds, uint64_t* fi
 // cannot be shown (before 1970 on some C libraries, or past what time_t holds).
 std::string formatFileTime(uint64_t fileTime, bool localTime);
 
+// "2020-10-20T10:20:30.1234567Z": a FILETIME in ISO 8601, UTC, with its 100 ns steps; empty when
+// the time cannot be shown.
+std::string isoFileTime(uint64_t fileTime);
+// The text as a JSON string, quotes included (UTF-8 kept; quote, backslash, control characters escaped).
+std::string jsonString(const std::string& utf8);
+// One entry of "qza list --json": {"name": ..., "size": ..., "time": ..., "attributes": ..., "crc": ...}.
+std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
+                      bool hasCrc, uint32_t crc);
+
 // One line of "qza list" (UTF-8 name, no line end) and the closing total line.
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,
                      bool localTime);

@@ -1,17 +1,22 @@
 // "qza test" (decode and check everything, write nothing) and "qza extract" (restore below a folder).
 #include "Commands.h"
 #include "ReaderSession.h"
+#include "RunSummary.h"
 #include "platform_console.h"
 #include "platform_fs.h"
 
 namespace {
 
-int finishRun(ReaderSession& session) {
+int finishRun(ReaderSession& session, const char* done) {
+    const Stopwatch stopwatch;
     if (!session.run()) return reportFailure(session.failureMessage());
     if (!session.crcFailures().empty()) {
-        reportNote(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
+        reportError(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
         return exitCrcFailure;
     }
+    std::string line = summaryLine(done, session.filesDone(), session.bytesDone(), stopwatch.seconds());
+    if (session.filesLeft() != 0) line += "; " + groupedCount(session.filesLeft()) + " existing left as they were";
+    reportSummary(line);
     return exitSuccess;
 }
 
@@ -32,7 +37,7 @@ int runTest(const CommandLine& commandLine) {
         return reportFailure(session.failureMessage());
     }
     session.reader.testOnly = 1;
-    return finishRun(session);
+    return finishRun(session, "tested");
 }
 
 int runExtract(const CommandLine& commandLine) {
@@ -62,5 +67,5 @@ int runExtract(const CommandLine& commandLine) {
             }
         }
     }
-    return finishRun(session);
+    return finishRun(session, "restored");
 }

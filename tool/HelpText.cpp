@@ -35,6 +35,10 @@ const char* const kSelectionNote =
     "everything below it; '*' matches any run of characters, '?' one. Without NAME, every file.\n"
     "An --exclude PATTERN without a separator also matches any one level of a name ('.git').\n";
 
+const char* const kVerbosityText =
+    "  -q, --quiet         errors only: no progress, warnings or summary\n"
+    "  -v, --verbose       each file's name as it is handled\n";
+
 const char* const kPasswordNote =
     "Without --password-file the password is asked on the terminal; an empty one means the format's\n"
     "default pass phrase.\n";
@@ -65,13 +69,15 @@ std::string verbHelpText(Verb verb) {
                            "Lists each file of ARCHIVE (a plain archive or a self-extractor): size, last-write\n"
                            "time, attributes (read-only, hidden, system, archive) and name.\n"
                            "Options:\n") +
-               kReadOptionsText + kSelectionNote;
+               kReadOptionsText + "  --json              one JSON document: name, size, time (UTC), attributes, CRC\n"
+               "                      of each file, and the totals\n" +
+               kVerbosityText + kSelectionNote;
     case Verb::test:
         return std::string("usage: qza test [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
                            "Decodes every file of ARCHIVE and checks its CRC; writes nothing.\n"
                            "Options:\n") +
-               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kSelectionNote +
-               kPasswordNote + kExitCodes;
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kVerbosityText +
+               kSelectionNote + kPasswordNote + kExitCodes;
     case Verb::extract:
         return std::string("usage: qza extract [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
                            "Restores the files of ARCHIVE below a folder.\n"
@@ -79,7 +85,7 @@ std::string verbHelpText(Verb verb) {
                            "  -C DIR              restore below DIR (default: the current folder)\n"
                            "  --overwrite         replace existing files without asking\n"
                            "  --skip-existing     leave existing files as they are\n") +
-               kReadOptionsText + "  --threads N         decode on up to N threads\n" +
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kVerbosityText +
                "Without --overwrite or --skip-existing, existing files are asked about once, on the\n"
                "terminal.\n" +
                kSelectionNote + kPasswordNote + kExitCodes;
@@ -87,13 +93,13 @@ std::string verbHelpText(Verb verb) {
         return std::string("usage: qza create [OPTION...] ARCHIVE PATH...\n"
                            "Makes ARCHIVE of the files and folders PATH, each under its own last name.\n"
                            "Options:\n") +
-               kCreateOptionsText + kEncipherNote + kExitCodes;
+               kCreateOptionsText + kVerbosityText + kEncipherNote + kExitCodes;
     case Verb::sfx:
         return std::string("usage: qza sfx [OPTION...] OUTPUT PATH...\n"
                            "Makes the self-extractor OUTPUT: a stub program followed by an archive of PATH.\n"
                            "Options:\n"
                            "  --stub windows|linux|FILE   the stub (default: windows)\n") +
-               kCreateOptionsText + kEncipherNote + kExitCodes;
+               kCreateOptionsText + kVerbosityText + kEncipherNote + kExitCodes;
     case Verb::none:
     case Verb::help:
     case Verb::version:

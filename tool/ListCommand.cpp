@@ -1,4 +1,5 @@
-// "qza list": one line per entry (size, local last-write time, attributes, name in UTF-8) and a total.
+// "qza list": one line per entry (size, local last-write time, attributes, name in UTF-8) and a total;
+// with --json one document: {"entries": [...], "files": N, "size": total bytes}.
 #include "Commands.h"
 #include "EntryFormat.h"
 #include "ReaderSession.h"
@@ -9,6 +10,22 @@ int runList(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
     if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
     const ArchiveReader& reader = session.reader;
+    if (commandLine.json) {
+        std::string json = "{\"entries\": [";
+        uint64_t total = 0;
+        uint64_t count = 0;
+        for (size_t i = 0; i < reader.entries.size(); ++i) {
+            if (!session.isSelected(i)) continue;
+            const ArchiveEntry& entry = reader.entries[i];
+            json += count++ == 0 ? "\n  " : ",\n  ";
+            json += jsonEntry(platform::readableFromCp932(reader.names[i]), entry.size, entry.lastWriteTime,
+                              entry.attributes, (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
+            total += entry.size;
+        }
+        json += "\n ],\n \"files\": " + std::to_string(count) + ",\n \"size\": " + std::to_string(total) + "}\n";
+        console::write(console::Stream::output, json);
+        return exitSuccess;
+    }
 
     std::string text = "        Size  Modified             Attr  Name\n"
                        "------------  -------------------  ----  ----\n";

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ArchiveLocator.h"
+#include "Commands.h"
 #include "EntrySelection.h"
 #include "PasswordSource.h"
 #include "ReadAhead.h"
@@ -15,7 +16,8 @@
 ReaderSession* ReaderSession::active_ = nullptr;
 
 ReaderSession::ReaderSession(const CommandLine& commandLine)
-    : commandLine_(commandLine), progress_(console::isTerminal(console::Stream::error)) {
+    : commandLine_(commandLine),
+      progress_(console::isTerminal(console::Stream::error) && commandLine.verbosity == Verbosity::normal) {
     active_ = this;
     reader.notifyCallback = &ReaderSession::onNotify;
     reader.progressCallback = &ReaderSession::onProgress;
@@ -99,6 +101,8 @@ bool ReaderSession::run() {
         return false;
     }
     events_.clear();
+    nextEntry_ = 0;
+    filesDone_ = bytesDone_ = filesLeft_ = 0;
     // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
@@ -123,8 +127,27 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         crcFailures_.push_back(platform::nativePathFromSystem(text));
         console::write(console::Stream::error, "qza: CRC error: " + crcFailures_.back() + "\n");
         return 1;
+    case notifyEntryStart:
+        // Start events come for the selected entries, in entry order.
+        while (nextEntry_ < reader.entries.size() && !isSelected(nextEntry_)) ++nextEntry_;
+        currentEntry_ = nextEntry_++;
+        if (currentEntry_ < reader.entries.size()) {
+            ++filesDone_;
+            bytesDone_ += reader.entries[currentEntry_].size;
+        }
+        if (commandLine_.verbosity == Verbosity::verbose && currentEntry_ < reader.names.size()) {
+            progress_.finish();
+            reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(reader.names[currentEntry_])));
+        }
+        return 0;
     case notifyOutputExists:
-        return existing == ExistingFiles::skip ? answerSkip : answerOverwrite;
+        if (existing != ExistingFiles::skip) return answerOverwrite;
+        if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
+            --filesDone_;
+            bytesDone_ -= reader.entries[currentEntry_].size;
+            ++filesLeft_;
+        }
+        return answerSkip;
     case notifyPasswordNeeded: {
         if (reader.headerPasswordGiven) return 0;
         // Without a terminal the format's default pass phrase is tried, as the self-extractor does;

@@ -32,6 +32,11 @@ public:
     // Entries (output paths as the user writes them) whose restored contents failed the CRC check.
     const std::vector<std::string>& crcFailures() const { return crcFailures_; }
     bool anyEntryEnciphered() const;
+    // What the run has handled so far: files restored (or tested) and their bytes, and the
+    // existing files left as they were.
+    uint64_t filesDone() const { return filesDone_; }
+    uint64_t bytesDone() const { return bytesDone_; }
+    uint64_t filesLeft() const { return filesLeft_; }
 
     ArchiveReader reader;
     ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
@@ -50,6 +55,11 @@ private:
     bool passwordKnown_ = false;
     std::vector<int32_t> events_;
     std::vector<std::string> crcFailures_;
+    size_t nextEntry_ = 0;     // where the search for the entry of the next start event begins
+    size_t currentEntry_ = 0;
+    uint64_t filesDone_ = 0;
+    uint64_t bytesDone_ = 0;
+    uint64_t filesLeft_ = 0;
     std::string message_;
     TerminalProgress progress_;
 };

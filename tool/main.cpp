@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         console::write(console::Stream::error, "qza: " + error + "\n" + usageHint(commandLine) + "\n");
         return exitFailure;
     }
+    setVerbosity(commandLine.verbosity);
     switch (commandLine.verb) {
     case Verb::help:
         console::write(console::Stream::output,

@@ -112,6 +112,8 @@ TEST(CommandLine, Refusals) {
         {{"frobnicate", "a"}, "unknown command"},
         {{"list"}, "needs an archive"},
         {{"list", "--exclude", "", "a"}, "--exclude needs"},
+        {{"test", "--json", "a"}, "not an option of 'test'"},
+        {{"extract", "-q", "--verbose", "a"}, "exclude each other"},
         {{"create", "a.qza"}, "at least one"},
         {{"list", "--store", "a"}, "not an option of 'list'"},
         {{"test", "-C", "d", "a"}, "not an option of 'test'"},
@@ -175,12 +177,12 @@ TEST(CommandLine, VerbHelpNamesEveryOptionTheVerbTakes) {
         Verb verb;
         std::vector<std::string> options;
     } cases[] = {
-        {Verb::list, {"--offset", "--password-file"}},
+        {Verb::list, {"--offset", "--password-file", "--exclude", "--json", "-q", "-v"}},
         {Verb::test, {"--offset", "--password-file", "--threads"}},
         {Verb::extract, {"-C DIR", "--overwrite", "--skip-existing", "--offset", "--password-file", "--threads"}},
         {Verb::create, {"--format", "--store", "--encrypt-header", "--encrypt-data", "--password-file", "--threads",
                         "not encryption"}},
-        {Verb::sfx, {"--stub", "--format", "--encrypt-data", "not encryption"}},
+        {Verb::sfx, {"--stub", "--format", "--encrypt-data", "--no-follow", "--exclude", "-q", "not encryption"}},
     };
     for (const auto& c : cases) {
         const std::string text = verbHelpText(c.verb);
