@@ -1,10 +1,33 @@
 // "qza list": one line per entry (size, local last-write time, attributes, name in UTF-8) and a total;
 // with --json one document: {"entries": [...], "files": N, "size": total bytes}.
 #include "Commands.h"
+#include "DataExtent.h"
 #include "EntryFormat.h"
 #include "ReaderSession.h"
 #include "platform_console.h"
 #include "platform_fs.h"
+
+namespace {
+
+// The listing comes from the header alone; whether the data is all there is told after it.
+int checkExtent(const CommandLine& commandLine, const ArchiveReader& reader) {
+    const DataExtent extent = measureDataExtent(reader.archivePath, reader);
+    const std::string archive = "'" + commandLine.archive + "'";
+    switch (extent.status) {
+    case DataExtent::Status::truncated:
+        return reportFailure(archive + " is truncated at byte " + std::to_string(extent.fileSize) +
+                             ": the data of its files runs past the end of the file");
+    case DataExtent::Status::damaged:
+        return reportFailure(archive + " is damaged: block " + std::to_string(extent.block) +
+                             ": not the head of a record");
+    case DataExtent::Status::complete:
+    case DataExtent::Status::unknown:
+        break;
+    }
+    return exitSuccess;
+}
+
+}  // namespace
 
 int runList(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
@@ -24,7 +47,7 @@ int runList(const CommandLine& commandLine) {
         }
         json += "\n ],\n \"files\": " + std::to_string(count) + ",\n \"size\": " + std::to_string(total) + "}\n";
         console::write(console::Stream::output, json);
-        return exitSuccess;
+        return checkExtent(commandLine, reader);
     }
 
     std::string text = "        Size  Modified             Attr  Name\n"
@@ -44,5 +67,5 @@ int runList(const CommandLine& commandLine) {
     text += listTotalLine(total, count);
     text += '\n';
     console::write(console::Stream::output, text);
-    return exitSuccess;
+    return checkExtent(commandLine, reader);
 }

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include <cstdio>
+
 #include "ArchiveLocator.h"
+#include "DataExtent.h"
+#include "KolFile.h"
 #include "Commands.h"
 #include "EntrySelection.h"
 #include "PasswordSource.h"
@@ -43,6 +47,7 @@ bool ReaderSession::open() {
         message_ = "cannot open '" + commandLine_.archive + "'";
         return false;
     }
+    if (describeUnreadable(systemPath, &message_)) return false;
     int32_t offset = commandLine_.offset;
     if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
 
@@ -163,13 +168,32 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         passwordKnown_ = true;
         return 0;
     }
-    case notifyCatalogCrcError:
     case notifyUnknownVersion:
+        // As the self-extractor does: a version digit this program does not know is read as "QZA0".
+        reportNote("unknown format version '" + versionDigit() + "', read as format 0");
+        return 0;
+    case notifyCatalogCrcError:
     case notifyWrongPassword:
         return 1;  // a command-line user gets a clear refusal rather than a guess
     default:
         return 0;
     }
+}
+
+std::string ReaderSession::versionDigit() const {
+    KolFile file;
+    uint8_t head[4] = {};
+    if (!file.open(reader.archivePath, 0) || !file.seek(reader.archiveOffset) || file.read(head, 4) != 4) return "?";
+    if (head[3] >= 0x21 && head[3] < 0x7F) return std::string(1, static_cast<char>(head[3]));
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", head[3]);
+    return hex;
+}
+
+std::string ReaderSession::truncationNote() const {
+    platform::FileInfo info;
+    const uint64_t size = platform::statPath(reader.archivePath, &info) ? info.size : 0;
+    return "'" + shownArchive_ + "' is truncated at byte " + std::to_string(size);
 }
 
 std::string ReaderSession::describeFailure() const {
@@ -187,7 +211,7 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::notAnArchive:
         return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
     case ReaderFailure::headerTruncated:
-        return "the header of " + archive + " runs past the end of the file: the archive is truncated";
+        return truncationNote() + ": its header runs past the end of the file";
     case ReaderFailure::headerMalformed:
         return "the header of " + archive + " is damaged: its sizes do not fit together";
     case ReaderFailure::headerRefused:
@@ -202,12 +226,17 @@ std::string ReaderSession::describeFailure() const {
             }
             return "wrong password for " + archive;
         }
-        if (saw(notifyUnknownVersion)) return archive + " has a format version that qza does not know";
         if (saw(notifyCatalogCrcError)) return "the header of " + archive + " fails its CRC check: the archive is damaged";
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
         return archive + " holds an entry name that could write outside the destination: '" + detail + "'";
     case ReaderFailure::dataDamaged: {
+        // A record cut short may be the end of a truncated file or a damaged length: the record
+        // heads tell which.
+        if ((reader.blockError == BlockError::truncated || reader.blockError == BlockError::io) &&
+            measureDataExtent(reader.archivePath, reader).status == DataExtent::Status::truncated) {
+            return truncationNote() + ": the data of '" + detail + "' is cut short";
+        }
         std::string cause;
         if (reader.failedBlock != 0) {
             cause = ": block " + std::to_string(reader.failedBlock) + ": " + blockErrorText(reader.blockError);

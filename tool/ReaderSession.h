@@ -46,6 +46,10 @@ private:
     static int32_t onProgress(uint32_t done, uint32_t total);
     int32_t answer(int32_t code, const std::string& text);
     std::string describeFailure() const;
+    // The archive's version digit as shown in a message ('7', or 0x07 for a byte that is no letter).
+    std::string versionDigit() const;
+    // "'ARCHIVE' is truncated at byte N" (N: the file's size).
+    std::string truncationNote() const;
 
     // The reader's callbacks are plain functions; they reach the session that is running through this.
     static ReaderSession* active_;
