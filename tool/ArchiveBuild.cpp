@@ -106,9 +106,12 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
         if (verbose) names.reached(done);
         progress.update(done, total);
     });
+    // The writer builds the archive under this name and renames it at the end.
+    console::setUnfinishedFile(platform::nativePathFromSystem(archivePath + ".part"));
     int32_t written = stub == nullptr
                           ? writer.writeToPath(archivePath, inputs)
                           : writer.writeToPath(archivePath, stub->bytes, stub->archiveStart, inputs);
+    console::setUnfinishedFile(std::string());
     progress.finish();
     if (written && verbose) names.finish();
     if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");

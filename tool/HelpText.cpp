@@ -45,7 +45,8 @@ const char* const kPasswordNote =
 
 const char* const kExitCodes =
     "Exit codes: 0 success; 1 finished with warnings (a file failed its CRC check, or was left out);\n"
-    "2 failure.\n";
+    "2 failure; interrupted, the unfinished file removed: 130 after Ctrl-C (128 plus the signal;\n"
+    "on Windows 2).\n";
 
 }  // namespace
 

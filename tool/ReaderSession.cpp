@@ -115,6 +115,7 @@ bool ReaderSession::run() {
     ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
     if (ahead.ready()) reader.blockAhead = &ahead;
     int32_t result = reader.extractAll();
+    console::setUnfinishedFile(std::string());
     reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
@@ -140,6 +141,9 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
             ++filesDone_;
             bytesDone_ += reader.entries[currentEntry_].size;
         }
+        // Interrupted from here until the next entry starts, the run removes this file: it is
+        // the one being written (an existing file left as it is is taken back below).
+        if (!reader.testOnly) console::setUnfinishedFile(platform::nativePathFromSystem(text));
         if (commandLine_.verbosity == Verbosity::verbose && currentEntry_ < reader.names.size()) {
             progress_.finish();
             reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(reader.names[currentEntry_])));
@@ -147,6 +151,7 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         return 0;
     case notifyOutputExists:
         if (existing != ExistingFiles::skip) return answerOverwrite;
+        console::setUnfinishedFile(std::string());
         if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
             --filesDone_;
             bytesDone_ -= reader.entries[currentEntry_].size;

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         return exitFailure;
     }
     setVerbosity(commandLine.verbosity);
+    console::watchInterruption();
     switch (commandLine.verb) {
     case Verb::help:
         console::write(console::Stream::output,
