@@ -3,14 +3,13 @@
 #include "ReaderSession.h"
 
 #include <algorithm>
-
 #include <cstdio>
 
 #include "ArchiveLocator.h"
-#include "DataExtent.h"
-#include "KolFile.h"
 #include "Commands.h"
+#include "DataExtent.h"
 #include "EntrySelection.h"
+#include "KolFile.h"
 #include "PasswordSource.h"
 #include "ReadAhead.h"
 #include "platform_console.h"
@@ -36,8 +35,24 @@ int32_t ReaderSession::onNotify(int32_t code, std::string text) {
 }
 
 int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
-    if (active_ != nullptr) active_->progress_.update(done, total);
+    if (active_ != nullptr) active_->progressed(done, total);
     return 1;
+}
+
+void ReaderSession::progressed(uint32_t done, uint32_t total) {
+    progress_.update(done, total);
+    progressDone_ = done;
+    // Every byte of the file being written is in it: an interruption from here on leaves it whole.
+    if (unfinishedSet_ && done >= unfinishedEnd_) {
+        console::setUnfinishedFile(std::string());
+        unfinishedSet_ = false;
+    }
+}
+
+void ReaderSession::markUnfinished(const std::string& nativePath, uint64_t size) {
+    unfinishedEnd_ = uint64_t(progressDone_) + size;
+    unfinishedSet_ = size != 0 && !nativePath.empty();
+    console::setUnfinishedFile(unfinishedSet_ ? nativePath : std::string());
 }
 
 bool ReaderSession::open() {
@@ -108,6 +123,7 @@ bool ReaderSession::run() {
     events_.clear();
     nextEntry_ = 0;
     filesDone_ = bytesDone_ = filesLeft_ = 0;
+    progressDone_ = 0;
     // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
@@ -115,7 +131,7 @@ bool ReaderSession::run() {
     ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
     if (ahead.ready()) reader.blockAhead = &ahead;
     int32_t result = reader.extractAll();
-    console::setUnfinishedFile(std::string());
+    markUnfinished(std::string(), 0);
     reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
@@ -137,21 +153,22 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         // Start events come for the selected entries, in entry order.
         while (nextEntry_ < reader.entries.size() && !isSelected(nextEntry_)) ++nextEntry_;
         currentEntry_ = nextEntry_++;
-        if (currentEntry_ < reader.entries.size()) {
-            ++filesDone_;
-            bytesDone_ += reader.entries[currentEntry_].size;
-        }
-        // Interrupted from here until the next entry starts, the run removes this file: it is
+        if (currentEntry_ >= reader.entries.size()) return 0;
+        ++filesDone_;
+        bytesDone_ += reader.entries[currentEntry_].size;
+        // Interrupted from here until its last byte is written, the run removes this file: it is
         // the one being written (an existing file left as it is is taken back below).
-        if (!reader.testOnly) console::setUnfinishedFile(platform::nativePathFromSystem(text));
-        if (commandLine_.verbosity == Verbosity::verbose && currentEntry_ < reader.names.size()) {
+        if (!reader.testOnly) {
+            markUnfinished(platform::nativePathFromSystem(text), reader.entries[currentEntry_].size);
+        }
+        if (commandLine_.verbosity == Verbosity::verbose) {
             progress_.finish();
             reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(reader.names[currentEntry_])));
         }
         return 0;
     case notifyOutputExists:
         if (existing != ExistingFiles::skip) return answerOverwrite;
-        console::setUnfinishedFile(std::string());
+        markUnfinished(std::string(), 0);
         if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
             --filesDone_;
             bytesDone_ -= reader.entries[currentEntry_].size;

@@ -44,6 +44,9 @@ public:
 private:
     static int32_t onNotify(int32_t code, std::string text);
     static int32_t onProgress(uint32_t done, uint32_t total);
+    void progressed(uint32_t done, uint32_t total);
+    // The file an interruption removes, until `size` more bytes have been restored (none: empty).
+    void markUnfinished(const std::string& nativePath, uint64_t size);
     int32_t answer(int32_t code, const std::string& text);
     std::string describeFailure() const;
     // The archive's version digit as shown in a message ('7', or 0x07 for a byte that is no letter).
@@ -64,6 +67,9 @@ private:
     uint64_t filesDone_ = 0;
     uint64_t bytesDone_ = 0;
     uint64_t filesLeft_ = 0;
+    uint32_t progressDone_ = 0;   // bytes restored in the run, as the reader last reported
+    uint64_t unfinishedEnd_ = 0;  // progressDone_ at which the unfinished file is whole
+    bool unfinishedSet_ = false;
     std::string message_;
     TerminalProgress progress_;
 };
