@@ -153,10 +153,18 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
             solidEnds_.push_back(solidBytes);
         }
     }
+    // Entries after the last selected one are not read at all.
+    size_t walked = names.size();
+    while (!selected.empty() && walked != 0 && !isSelected(walked - 1)) {
+        --walked;
+    }
+    if (formatVersion == 1) {
+        solidBytes = walked == 0 ? 0 : solidEnds_[walked - 1];
+    }
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
     int64_t dataConsumed = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < walked; ++i) {
         if (!extractEntry(i, prefix, dataConsumed)) {
             return 0;
         }

@@ -367,6 +367,62 @@ TEST(Extraction, SkippedEncipheredEntryKeepsTheSolidKeystream) {
     EXPECT_EQ(readBytes(dir.system("out\\b")), files[1].bytes);
 }
 
+TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
+    // Entries that start mid-block and span blocks, an empty one, a name with 0x5C trail bytes.
+    const std::vector<SourceFile> files = {
+        {"a.txt", generatedBytes(1000, 1)},
+        {"dir\\big.bin", generatedBytes(0x100000 + 5000, 2)},
+        {"empty", {}},
+        {"\x95\x5C\\\x83\x5C.txt", generatedBytes(7000, 3)},
+        {"z.txt", generatedBytes(300, 4)},
+    };
+    const struct {
+        const char* label;
+        std::vector<size_t> chosen;  // indexes into files
+    } selections[] = {{"first only", {0}}, {"middle two", {2, 3}}, {"last only", {files.size() - 1}}, {"none", {}}};
+    for (const FormatCase& format : {kFormats[0], kFormats[2]}) {
+        for (bool enciphered : {false, true}) {
+            TempDir dir;
+            WriterOptions options;
+            options.formatVersion = format.version;
+            options.compress = format.compress;
+            options.encipherData = enciphered;
+            const std::string archive = writeArchive(dir, files, options);
+            for (const auto& selection : selections) {
+                SCOPED_TRACE(std::string(format.label) + (enciphered ? ", enciphered, " : ", ") + selection.label);
+                const std::string destination = dir.system(std::string("out-") + selection.label);
+                platform::makeDirectory(destination);
+                ArchiveReader reader;
+                prepareReader(reader, archive, destination);
+                reader.passwordGiven = 1;
+                reader.selected.assign(files.size(), 0);
+                std::vector<SourceFile> expected;
+                for (size_t i : selection.chosen) {
+                    reader.selected[i] = 1;
+                    expected.push_back(files[i]);
+                }
+                ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+                EXPECT_EQ(events().count(notifyEntryStart), expected.size());
+                EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+                expectRestored(destination, expected);
+                std::vector<std::string> written;
+                for (size_t i = 0; i < files.size(); ++i) {
+                    std::string name;
+                    platform::utf8FromCp932(files[i].name, &name);
+                    if (platform::pathExists(destination + "\\" + name)) written.push_back(name);
+                }
+                EXPECT_EQ(written.size(), expected.size());
+                // Nothing past the last selected entry is restored: a solid stream stops there.
+                if (format.version == 1 && !selection.chosen.empty()) {
+                    uint64_t through = 0;
+                    for (size_t i = 0; i <= selection.chosen.back(); ++i) through += files[i].bytes.size();
+                    EXPECT_EQ(progress().lastDone, through);
+                }
+            }
+        }
+    }
+}
+
 TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
     const std::vector<uint8_t> a = generatedBytes(10, 60), b = generatedBytes(10, 61);
     std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
