@@ -142,7 +142,7 @@ private:
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
     bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
     Existing settleExisting(const std::string& outputPath);
-    int32_t skipEntry(size_t index);
+    int32_t skipEntry(size_t index, int64_t dataConsumed);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
     void finishOutput(size_t index, KolFile& output, const std::string& outputPath);
     int32_t failWrite(const std::string& outputPath);
@@ -183,6 +183,8 @@ private:
     uint64_t runRestored_ = 0;    // bytes restored by the records of the current run read in turn
     uint64_t blocksHandedOut_ = 0;
     size_t currentEntry_ = 0;
+    // "QZA0": entries before this index are decoded even when skipped (see skipEntry).
+    size_t stateNeededBefore_ = 0;
     // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
     std::vector<uint64_t> solidEnds_;
     BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it

@@ -161,6 +161,15 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     if (formatVersion == 1) {
         solidBytes = walked == 0 ? 0 : solidEnds_[walked - 1];
     }
+    // Whether a later answer skips an existing output is not known yet: every compressed entry
+    // that may be restored counts.
+    stateNeededBefore_ = 0;
+    for (size_t i = walked; i != 0; --i) {
+        if (isSelected(i - 1) && (entries[i - 1].flags & qza::kEntryCompressed) != 0) {
+            stateNeededBefore_ = i - 1;
+            break;
+        }
+    }
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
     int64_t dataConsumed = 0;
@@ -182,7 +191,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     const bool nameConverted = outputPathOf(index, prefix, &outputPath);
     if (!isSelected(index)) {
         failureDetail = outputPath;
-        if (!skipEntry(index)) return 0;
+        if (!skipEntry(index, dataConsumed)) return 0;
         dataConsumed += entries[index].packedSize;
         return 1;
     }
@@ -207,7 +216,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         switch (settleExisting(outputPath)) {
         case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
         case Existing::skip:
-            if (!skipEntry(index)) return 0;
+            if (!skipEntry(index, dataConsumed)) return 0;
             dataConsumed += entries[index].packedSize;
             return 1;
         case Existing::write: break;
@@ -258,19 +267,15 @@ ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputP
     return Existing::write;
 }
 
-// A skipped entry of "QZA1" still moves the stream past its bytes, read the way they were written;
-// one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
-int32_t ArchiveReader::skipEntry(size_t index) {
-    if (formatVersion != 1) {
+// Stage 3's position table and the block output buffer carry over from entry to entry in both
+// versions (the writer's encoder mirrors them, stored copies included), so a skipped entry is
+// decoded and dropped while a compressed entry that will be restored follows it. Past the last such
+// entry one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
+int32_t ArchiveReader::skipEntry(size_t index, int64_t dataConsumed) {
+    if (formatVersion != 1 && index >= stateNeededBefore_) {
         return 1;
     }
-    const bool enciphered = (entries[index].flags & qza::kEntryEnciphered) != 0;
-    if (enciphered && !passwordGiven) {
-        notifyCallback(notifyEntryPasswordMissing, std::string());
-        return fail(ReaderFailure::passwordMissing, failureDetail);
-    }
-    dataPump_.deciphering = enciphered;
-    return copySolid(nullptr, entries[index].size);
+    return deliverEntry(index, nullptr, dataConsumed);
 }
 
 // The entry's bytes from the data area into output (none: a test run), checked and counted.

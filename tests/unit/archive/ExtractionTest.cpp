@@ -423,6 +423,39 @@ TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
     }
 }
 
+// The second entry repeats the first, so its coded blocks lean on what decoding the first left in
+// stage 3's position table and the block output buffer: passing the first by, unselected or
+// skipped as existing, must leave that state as decoding it would.
+TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + " of the text\n";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    const std::vector<SourceFile> files = {{"a.txt", bytes}, {"b.txt", bytes}, {"c.txt", bytes}};
+    for (const FormatCase& format : {kFormats[1], kFormats[2]}) {
+        for (bool bySelection : {true, false}) {
+            SCOPED_TRACE(std::string(format.label) + (bySelection ? ", unselected" : ", skipped as existing"));
+            TempDir dir;
+            WriterOptions options;
+            options.formatVersion = format.version;
+            options.compress = true;
+            const std::string archive = writeArchive(dir, files, options);
+            const std::string destination = dir.system("out");
+            platform::makeDirectory(destination);
+            ArchiveReader reader;
+            prepareReader(reader, archive, destination);
+            if (bySelection) {
+                reader.selected = {0, 1, 0};
+            } else {
+                writeBytes(destination + "\\a.txt", {'o'});
+                events().answers[notifyOutputExists] = answerSkip;
+            }
+            ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+            EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+            EXPECT_EQ(readBytes(destination + "\\b.txt"), bytes);
+        }
+    }
+}
+
 TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
     const std::vector<uint8_t> a = generatedBytes(10, 60), b = generatedBytes(10, 61);
     std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
