@@ -175,8 +175,10 @@ bool checkNameClashes(const std::vector<WriterInput>& files, std::string* error,
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::vector<std::string> folded(files.size());
     for (size_t i = 0; i < files.size(); ++i) folded[i] = foldedCase(files[i].name);
+    // Names equal when folded come together, and within them names equal byte for byte.
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return folded[a] != folded[b] ? folded[a] < folded[b] : a < b;
+        if (folded[a] != folded[b]) return folded[a] < folded[b];
+        return files[a].name != files[b].name ? files[a].name < files[b].name : a < b;
     });
     size_t clashes = 0;
     std::string first;
