@@ -18,7 +18,8 @@ constexpr FileHandle kInvalidHandle = -1;  // INVALID_HANDLE_VALUE, and a closed
 enum class Access { Read, Write, ReadWrite };
 enum class Disposition { OpenExisting, CreateAlways };
 
-// Shared reading allowed, no writing or deleting by others while open (where the OS can say so).
+// Shared reading allowed, no writing by others while open (where the OS can say so); a file opened
+// for writing may be deleted while open (it goes when closed), which Ctrl-C handling relies on.
 // Only regular files open (no folders or devices). kInvalidHandle on failure.
 FileHandle openFile(const std::string& path, Access access, Disposition disposition);
 void closeFile(FileHandle handle);

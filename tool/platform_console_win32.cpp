@@ -27,7 +27,8 @@ bool isConsole(HANDLE handle) {
 }
 
 // The unfinished file for the control handler, which runs on a thread of its own: two buffers, the
-// one not published being the one written.
+// one not published being the one written. Files being written are open with FILE_SHARE_DELETE, so
+// the deletion succeeds and takes effect when ExitProcess closes the handle.
 constexpr size_t kPathUnits = 32768;
 wchar_t unfinished[2][kPathUnits];
 std::atomic<int> unfinishedIndex{-1};
