@@ -16,6 +16,8 @@
 #include "KeystreamCipher.h"
 #include "KolFile.h"
 
+class StagedOutputs;
+
 using ProgressCallback = int32_t (*)(uint32_t done, uint32_t total);
 // The text of an event is empty or an output path (a system path, UTF-8; see platform_fs.h).
 using NotifyCallback = int32_t (*)(int32_t code, std::string text);
@@ -49,7 +51,7 @@ enum class ReaderFailure {
     passwordMissing,   // an enciphered entry and no password (event 28)
     writeFailed,       // an output file could not be created or written (event 25)
     stopped,           // answer 2 to event 24
-    wrongPassword,     // staged outputs: the first enciphered data does not decode (see stagedOutputs)
+    wrongPassword,     // staged outputs: the first enciphered data does not decode (see staging)
     noBuffers,         // allocateBuffers was not called or failed
     noMemory,          // memory for the header or a path ran out
 };
@@ -84,14 +86,12 @@ public:
     ProgressCallback progressCallback = nullptr;
     NotifyCallback notifyCallback = nullptr;
     int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
-    // Each output is written under a temporary name in its folder and renamed into place once its
-    // CRC has checked out; one that fails its CRC is removed, unless keepBroken is set. A wrong
-    // password is caught before anything is written: in "QZA1" the data's first record is decoded
-    // before the first output is made; in "QZA0" the first enciphered entry failing its check
-    // (decoding or CRC) stops the run as wrongPassword. Without it each output is written in place
-    // and a failed one stays as far as it was written.
-    int32_t stagedOutputs = 0;
-    int32_t keepBroken = 0;
+    // Not owned. Set (qza): outputs are staged (see StagedOutputs.h). Null (the self-extractor): each
+    // output is written in place, and a failed one stays as far as it was written.
+    StagedOutputs* staging = nullptr;
+    // Empty: every entry is restored. Otherwise one flag per entry: 0 passes it by as an entry
+    // skipped for existing would be (no folder, no file, no event), 1 restores it.
+    std::vector<uint8_t> selected;
     // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
     // is read and decoded in turn.
     BlockAhead* blockAhead = nullptr;
@@ -158,11 +158,13 @@ private:
     int32_t decodeFirstRecord(const std::string& prefix);
     int32_t checkFirstEnciphered(const std::string& prefix);
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
+    bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
     Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
-    int32_t skipEntry(size_t index);
+    int32_t skipEntry(size_t index, int64_t dataConsumed);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
     int32_t deliverStart(size_t index, int64_t dataConsumed);
     class OutputFile;
+    friend class StagedOutputs;  // the checks before staged outputs are made
     int32_t finishOutput(size_t index, OutputFile& output);
     int32_t failWrite(const std::string& outputPath);
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
@@ -203,6 +205,8 @@ private:
     uint64_t blocksHandedOut_ = 0;
     size_t currentEntry_ = 0;
     bool encipheredChecked_ = false;  // staged "QZA0": the first enciphered entry has been checked
+    // "QZA0": entries before this index are decoded even when skipped (see skipEntry).
+    size_t stateNeededBefore_ = 0;
     // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
     std::vector<uint64_t> solidEnds_;
     BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it

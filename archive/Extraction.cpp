@@ -8,6 +8,7 @@
 #include "KolError.h"
 #include "OutputFolders.h"
 #include "Paths.h"
+#include "StagedOutputs.h"
 #include "platform_fs.h"
 
 std::string ArchiveReader::destinationPrefix() const {
@@ -31,25 +32,6 @@ bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, Output
     return converted;
 }
 
-namespace {
-
-// A name of the form ".qza-N.part" for a staged output.
-std::string stagingName(uint32_t n) {
-    char digits[12];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    std::string name = ".qza-";
-    while (count > 0) {
-        name.push_back(digits[--count]);
-    }
-    name.append(".part");
-    return name;
-}
-
-}  // namespace
 
 // One output file: its folder, open below the destination, its own name, and the name it is
 // written under (a temporary one when outputs are staged). Whichever way the entry ends, the file
@@ -57,7 +39,7 @@ std::string stagingName(uint32_t n) {
 // as far as it was written.
 class ArchiveReader::OutputFile {
 public:
-    explicit OutputFile(bool staged) : staged_(staged) {}
+    explicit OutputFile(StagedOutputs* staging) : staging_(staging) {}
     ~OutputFile() { discard(); }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -69,22 +51,18 @@ public:
     // In place, a file or a link already there is removed (never what a link points to) and a new
     // file made; staged, a new file is made under a name nothing else has in the folder.
     bool create(platform::NodeKind existing) {
-        if (!staged_) {
+        if (staging_ == nullptr) {
             if (existing == platform::NodeKind::file || existing == platform::NodeKind::link) {
                 platform::removeNode(*folder, leaf);
             }
             return adopt(platform::createNewFile(*folder, leaf), leaf);
         }
-        for (uint32_t n = 1; n <= 1000; ++n) {
-            const std::string name = stagingName(n);
-            if (adopt(platform::createNewFile(*folder, name), name)) {
-                return true;
-            }
-            if (platform::nodeKind(*folder, name) == platform::NodeKind::none) {
-                return false;  // not taken, yet it cannot be made
-            }
+        std::string name;
+        if (!adopt(staging_->createTemporary(*folder, &name), name)) {
+            return false;
         }
-        return false;
+        staging_->writingTo(memberPath(name));
+        return true;
     }
     // Time and attributes through the open file, which is then closed and, when staged, renamed into
     // place over whatever file or link has its name. False when the file is not where it should be.
@@ -92,11 +70,12 @@ public:
         platform::setLastWriteTime(file.handle(), entry.lastWriteTime);
         platform::setOpenFileAttributes(file.handle(), entry.attributes);
         file.close();
-        if (staged_) {
+        if (staging_ != nullptr) {
             if (!platform::renameNode(*folder, writtenAs_, leaf)) {
                 return false;
             }
             writtenAs_.clear();
+            staging_->writingTo(std::string());
         }
         // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
         // file is gone.
@@ -104,9 +83,10 @@ public:
     }
     void discard() {
         file.close();
-        if (staged_ && !writtenAs_.empty()) {
+        if (staging_ != nullptr && !writtenAs_.empty()) {
             platform::removeNode(*folder, writtenAs_);
             writtenAs_.clear();
+            staging_->writingTo(std::string());
         }
     }
 
@@ -119,8 +99,15 @@ private:
         writtenAs_ = name;
         return true;
     }
+    std::string memberPath(const std::string& name) const {
+        std::string path = folder->path;
+        if (!path.empty() && path.back() != '\\') {
+            path += '\\';
+        }
+        return path + name;
+    }
 
-    bool staged_;
+    StagedOutputs* staging_;
     std::string writtenAs_;
 };
 
@@ -196,7 +183,7 @@ int32_t ArchiveReader::anyOutputExists() {
     OutputFolders folders(destinationPath);
     OutputPlace place;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!outputPathOf(i, prefix, &place)) {
+        if (!isSelected(i) || !outputPathOf(i, prefix, &place)) {
             continue;
         }
         const platform::Folder* folder = folders.reach(place.levels, false);
@@ -266,85 +253,37 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
             solidEnds_.push_back(solidBytes);
         }
     }
+    // Entries after the last selected one are not read at all.
+    size_t walked = names.size();
+    while (!selected.empty() && walked != 0 && !isSelected(walked - 1)) {
+        --walked;
+    }
+    if (formatVersion == 1) {
+        solidBytes = walked == 0 ? 0 : solidEnds_[walked - 1];
+    }
+    // Whether a later answer skips an existing output is not known yet: every compressed entry
+    // that may be restored counts.
+    stateNeededBefore_ = 0;
+    for (size_t i = walked; i != 0; --i) {
+        if (isSelected(i - 1) && (entries[i - 1].flags & qza::kEntryCompressed) != 0) {
+            stateNeededBefore_ = i - 1;
+            break;
+        }
+    }
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
     encipheredChecked_ = false;
-    if (stagedOutputs && !testOnly && solidBytes != 0 && !decodeFirstRecord(prefix)) {
-        return 0;
-    }
-    if (stagedOutputs && !testOnly && formatVersion == 0 && !checkFirstEnciphered(prefix)) {
+    if (staging != nullptr && !testOnly && !staging->proveBeforeWriting(*this, prefix, solidBytes)) {
         return 0;
     }
     int64_t dataConsumed = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < walked; ++i) {
         if (!extractEntry(i, prefix, dataConsumed)) {
             return 0;
         }
     }
     failureDetail.clear();
     return 1;
-}
-
-// Staged "QZA1": the data's first record decoded before the first output is made, and left in the
-// block output for the entry that needs it. A record of enciphered data that does not decode is taken
-// for a wrong password.
-int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
-    size_t first = 0;
-    while (entries[first].size == 0) {
-        ++first;
-    }
-    const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
-    if (enciphered && !passwordGiven) {
-        return 1;  // the entry itself reports the missing password
-    }
-    const BlockResult block = nextBlock();
-    if (block.ok() && block.length != 0 && block.length <= qzf::kOutputBufferBytes) {
-        blockRemaining = static_cast<int32_t>(block.length);
-        blockPosition = 0;
-        return 1;
-    }
-    failedBlock = blocksHandedOut_;
-    blockError = block.ok() ? BlockError::corrupt : block.error;
-    OutputPlace place;
-    outputPathOf(first, prefix, &place);
-    return fail(enciphered ? ReaderFailure::wrongPassword : ReaderFailure::dataDamaged, place.path);
-}
-
-// Staged "QZA0": before anything is written, the first enciphered entry's first record is decoded
-// (compressed) or its whole data checked against its CRC (stored); with a wrong password neither
-// passes. Each entry is found and keyed anew when its turn comes, so nothing of this stays.
-int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
-    int64_t consumed = 0;
-    size_t index = 0;
-    while (index < entries.size() && !(entries[index].flags & qza::kEntryEnciphered)) {
-        consumed += entries[index].packedSize;
-        ++index;
-    }
-    if (index == entries.size() || !passwordGiven || entries[index].size == 0) {
-        return 1;
-    }
-    const ArchiveEntry& entry = entries[index];
-    currentEntry_ = index;
-    runningCrc = 0;
-    if (!deliverStart(index, consumed)) {
-        return 0;
-    }
-    bool good;
-    if (entry.flags & qza::kEntryCompressed) {
-        const BlockResult block = nextBlock();
-        good = block.ok() && block.length != 0 && block.length <= entry.size;
-        blocksHandedOut_ = 0;
-    } else {
-        good = copyStored(nullptr, entry.size) &&
-               (!verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
-    }
-    runningCrc = 0;
-    if (good) {
-        return 1;
-    }
-    OutputPlace place;
-    outputPathOf(index, prefix, &place);
-    return fail(ReaderFailure::wrongPassword, place.path);
 }
 
 // Each entry passes through: output path, its folder (levels opened or made below the destination,
@@ -356,12 +295,18 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     OutputPlace place;
     const bool nameConverted = outputPathOf(index, prefix, &place);
     const std::string& outputPath = place.path;
+    if (!isSelected(index)) {
+        failureDetail = outputPath;
+        if (!skipEntry(index, dataConsumed)) return 0;
+        dataConsumed += entries[index].packedSize;
+        return 1;
+    }
     if (writing && !nameConverted) {
         // Nothing can be created under a name that is no text; the run fails as for a file that
         // cannot be created.
         return failWrite(outputPath);
     }
-    OutputFile output(stagedOutputs != 0);
+    OutputFile output(staging);
     if (writing) {
         output.leaf = place.leaf;
         output.folder = outputs_->reach(place.levels, true);
@@ -382,7 +327,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         switch (settleExisting(outputPath, existing)) {
         case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
         case Existing::skip:
-            if (!skipEntry(index)) return 0;
+            if (!skipEntry(index, dataConsumed)) return 0;
             dataConsumed += entries[index].packedSize;
             return 1;
         case Existing::write: break;
@@ -393,7 +338,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     }
     const ArchiveEntry& entry = entries[index];
     // Staged "QZA0": the first enciphered entry tells whether the password is right.
-    const bool passwordCheck = writing && stagedOutputs && formatVersion == 0 &&
+    const bool passwordCheck = writing && staging != nullptr && formatVersion == 0 &&
                                (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
     encipheredChecked_ = encipheredChecked_ || passwordCheck;
     if (!deliverEntry(index, writing ? &output.file : nullptr, dataConsumed)) {
@@ -410,7 +355,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         notifyCallback(notifyFileCrcError, outputPath);
     }
     if (writing) {
-        if (crcFailed && stagedOutputs && !keepBroken) {
+        if (crcFailed && staging != nullptr && !staging->keepBroken) {
             output.discard();
         } else if (!output.commit(entry)) {
             return failWrite(outputPath);
@@ -436,19 +381,15 @@ ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputP
     return Existing::write;
 }
 
-// A skipped entry of "QZA1" still moves the stream past its bytes, read the way they were written;
-// one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
-int32_t ArchiveReader::skipEntry(size_t index) {
-    if (formatVersion != 1) {
+// Stage 3's position table and the block output buffer carry over from entry to entry in both
+// versions (the writer's encoder mirrors them, stored copies included), so a skipped entry is
+// decoded and dropped while a compressed entry that will be restored follows it. Past the last such
+// entry one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
+int32_t ArchiveReader::skipEntry(size_t index, int64_t dataConsumed) {
+    if (formatVersion != 1 && index >= stateNeededBefore_) {
         return 1;
     }
-    const bool enciphered = (entries[index].flags & qza::kEntryEnciphered) != 0;
-    if (enciphered && !passwordGiven) {
-        notifyCallback(notifyEntryPasswordMissing, std::string());
-        return fail(ReaderFailure::passwordMissing, failureDetail);
-    }
-    dataPump_.deciphering = enciphered;
-    return copySolid(nullptr, entries[index].size);
+    return deliverEntry(index, nullptr, dataConsumed);
 }
 
 // The entry's bytes from the data area into output (none: a test run), checked and counted.

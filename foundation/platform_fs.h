@@ -18,7 +18,8 @@ constexpr FileHandle kInvalidHandle = -1;  // INVALID_HANDLE_VALUE, and a closed
 enum class Access { Read, Write, ReadWrite };
 enum class Disposition { OpenExisting, CreateAlways };
 
-// Shared reading allowed, no writing or deleting by others while open (where the OS can say so).
+// Shared reading allowed, no writing by others while open (where the OS can say so); a file opened
+// for writing may be deleted while open (it goes when closed), which Ctrl-C handling relies on.
 // Only regular files open (no folders or devices). kInvalidHandle on failure.
 FileHandle openFile(const std::string& path, Access access, Disposition disposition);
 void closeFile(FileHandle handle);
@@ -56,6 +57,25 @@ struct FileInfo {
     uint32_t attributes = 0;
 };
 bool statPath(const std::string& path, FileInfo* info);
+// What a path leads to, seen by a walk that gathers files: whether its last level is a link, what
+// the link (or the path) leads to, and the identity of that, by which a folder met again further
+// down (a link loop) is known at once.
+enum class PathKind {
+    file,      // a regular file
+    folder,
+    special,   // a FIFO, socket or device: nothing whose contents can be read as a file's
+    dangling,  // a link to nothing
+    loop,      // a link that leads to itself through other links
+};
+struct PathFacts {
+    bool isLink = false;  // the last level is a symbolic link (on Windows: a reparse point)
+    PathKind kind = PathKind::file;
+    uint64_t volume = 0;  // device and inode (volume serial and file ID on Windows): one file
+    uint64_t fileId = 0;
+    FileInfo info;        // of what the path leads to, for file and folder
+};
+// False when nothing is at the path (not even a link).
+bool examinePath(const std::string& path, PathFacts* facts);
 // Names (UTF-8, no path) of a folder's members as the file system holds them, without "." and "..",
 // in byte order. On POSIX a name may hold a '\', which a system path cannot carry: the caller
 // decides. Fails when the folder cannot be read.

@@ -295,6 +295,28 @@ bool statPath(const std::string& path, FileInfo* info) {
     return true;
 }
 
+bool examinePath(const std::string& path, PathFacts* facts) {
+    std::string native;
+    struct stat st;
+    if (!nativePath(path, &native) || ::lstat(native.c_str(), &st) != 0) {
+        return false;
+    }
+    *facts = PathFacts();
+    facts->isLink = S_ISLNK(st.st_mode);
+    if (facts->isLink && ::stat(native.c_str(), &st) != 0) {
+        facts->kind = errno == ELOOP ? PathKind::loop : PathKind::dangling;
+        return true;
+    }
+    facts->volume = uint64_t(st.st_dev);
+    facts->fileId = uint64_t(st.st_ino);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        facts->kind = PathKind::special;
+        return true;
+    }
+    facts->kind = S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::file;
+    return statPath(path, &facts->info);
+}
+
 uint32_t fileAttributes(const std::string& path) {
     FileInfo info;
     return statPath(path, &info) ? info.attributes : kNoAttributes;

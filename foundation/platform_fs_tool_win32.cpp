@@ -14,7 +14,9 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kLongPathChars = 32768;
+uint64_t fromFileTime(const FILETIME& ft) {
+    return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
 }  // namespace
 
@@ -31,8 +33,42 @@ bool statPath(const std::string& path, FileInfo* info) {
     }
     info->isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info->size = info->isDirectory ? 0 : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    info->lastWriteTime = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    info->lastWriteTime = fromFileTime(data.ftLastWriteTime);
     info->attributes = uint32_t(data.dwFileAttributes);
+    return true;
+}
+
+bool examinePath(const std::string& path, PathFacts* facts) {
+    WideText wide;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!wideFromUtf8(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    *facts = PathFacts();
+    facts->isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // Opening follows the links; no access is asked, only the file's identity and facts.
+    HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        facts->kind = GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? PathKind::loop : PathKind::dangling;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    if (!known || type != FILE_TYPE_DISK) {
+        facts->kind = PathKind::special;
+        return true;
+    }
+    facts->volume = info.dwVolumeSerialNumber;
+    facts->fileId = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts->kind = folder ? PathKind::folder : PathKind::file;
+    facts->info.isDirectory = folder;
+    facts->info.size = folder ? 0 : (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts->info.lastWriteTime = fromFileTime(info.ftLastWriteTime);
+    facts->info.attributes = uint32_t(info.dwFileAttributes);
     return true;
 }
 

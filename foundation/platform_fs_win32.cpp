@@ -81,7 +81,10 @@ FileHandle openFile(const std::string& path, Access access, Disposition disposit
     case Access::ReadWrite: desired = GENERIC_READ | GENERIC_WRITE; break;
     }
     const DWORD creation = disposition == Disposition::CreateAlways ? CREATE_ALWAYS : OPEN_EXISTING;
-    HANDLE h = CreateFileW(wide.c_str(), desired, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file being written may be deleted while open, so that an interrupted program can take back
+    // its unfinished output (the file goes when its last handle closes).
+    const DWORD share = access == Access::Read ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(wide.c_str(), desired, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<FileHandle>(h);
 }
 

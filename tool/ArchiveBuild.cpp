@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "FileCollection.h"
 #include "PasswordSource.h"
+#include "RunSummary.h"
 #include "SolidOrder.h"
 #include "TerminalProgress.h"
 #include "platform_console.h"
@@ -36,9 +37,28 @@ bool choosePassword(const CommandLine& commandLine, std::string* password, std::
     return true;
 }
 
+// -v: the name of each file as the writer reaches it, told by how many input bytes it has read.
+class NameTeller {
+public:
+    explicit NameTeller(const std::vector<WriterInput>& inputs) : inputs_(inputs) {}
+    void reached(uint64_t done) {
+        while (next_ < inputs_.size() && startOfNext_ <= done) {
+            reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(inputs_[next_].name)));
+            startOfNext_ += inputs_[next_++].size;
+        }
+    }
+    void finish() { reached(UINT64_MAX); }
+
+private:
+    const std::vector<WriterInput>& inputs_;
+    size_t next_ = 0;
+    uint64_t startOfNext_ = 0;
+};
+
 }  // namespace
 
 int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
+    const Stopwatch stopwatch;
     std::string archivePath;
     if (!platform::systemPathFromNative(commandLine.archive, &archivePath)) {
         return reportFailure("cannot write '" + commandLine.archive +
@@ -66,25 +86,48 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     std::vector<WriterInput> inputs;
     CollectOptions collect;
     collect.excludedSystemPath = archivePath;
-    if (!collectFiles(commandLine.paths, collect, &inputs, &error)) {
+    collect.noFollow = commandLine.noFollow;
+    collect.excludes = commandLine.excludes;
+    std::vector<std::string> warnings;
+    if (!collectFiles(commandLine.paths, collect, &inputs, &error, &warnings)) {
         // The outcome closes the first line; a list of refused files follows it.
         const size_t lineEnd = error.find('\n');
         error.insert(lineEnd == std::string::npos ? error.size() : lineEnd, "; no archive was written");
         return reportFailure(error);
     }
+    for (const std::string& warning : warnings) reportNote(warning);
     // Only a solid stream gains from the order; each entry of a "QZA0" archive is coded by itself.
     if (commandLine.formatVersion == 1 && !commandLine.pathOrder) orderByKind(&inputs);
 
     ArchiveWriter writer(options);
-    TerminalProgress progress(console::isTerminal(console::Stream::error));
-    writer.setProgress([&progress](uint64_t done, uint64_t total) { progress.update(done, total); });
+    TerminalProgress progress(console::isTerminal(console::Stream::error) && verbosity() == Verbosity::normal);
+    NameTeller names(inputs);
+    const bool verbose = verbosity() == Verbosity::verbose;
+    writer.setProgress([&](uint64_t done, uint64_t total) {
+        if (verbose) names.reached(done);
+        progress.update(done, total);
+    });
+    // The writer builds the archive under this name and renames it at the end.
+    console::setUnfinishedFile(platform::nativePathFromSystem(archivePath + ".part"));
     int32_t written = stub == nullptr
                           ? writer.writeToPath(archivePath, inputs)
                           : writer.writeToPath(archivePath, stub->bytes, stub->archiveStart, inputs);
+    console::setUnfinishedFile(std::string());
     progress.finish();
+    if (written && verbose) names.finish();
     if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");
     if (stub != nullptr && !console::makeExecutable(platform::nativePathFromSystem(archivePath))) {
         reportNote("cannot mark '" + commandLine.archive + "' executable");
+    }
+    uint64_t bytes = 0;
+    for (const WriterInput& input : inputs) bytes += input.size;
+    platform::FileInfo archiveInfo;
+    std::string line = summaryLine("archived", inputs.size(), bytes, stopwatch.seconds());
+    if (platform::statPath(archivePath, &archiveInfo)) line += " into " + shownSize(archiveInfo.size);
+    reportSummary(line);
+    if (!warnings.empty()) {
+        reportNote("archived with warnings");
+        return exitWarnings;
     }
     return exitSuccess;
 }

@@ -39,6 +39,27 @@ std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, 
     return hits;
 }
 
+bool describeUnreadable(const std::string& systemPath, std::string* error) {
+    const std::string shown = quotedPath(systemPath);
+    platform::PathFacts facts;
+    if (!platform::examinePath(systemPath, &facts)) {
+        *error = "cannot open " + shown + ": no such file";
+        return true;
+    }
+    switch (facts.kind) {
+    case platform::PathKind::folder: *error = shown + " is a folder, not an archive"; return true;
+    case platform::PathKind::special: *error = shown + " is a device, FIFO or socket, not an archive"; return true;
+    case platform::PathKind::dangling: *error = shown + " is a link to nothing"; return true;
+    case platform::PathKind::loop: *error = shown + " is a link that leads back to itself"; return true;
+    case platform::PathKind::file: break;
+    }
+    if (facts.info.size == 0) {
+        *error = shown + " is empty";
+        return true;
+    }
+    return false;
+}
+
 bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* error) {
     const std::string shown = quotedPath(systemPath);
     KolFile file;

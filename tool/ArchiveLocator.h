@@ -14,6 +14,11 @@ struct StubRecordHit {
 };
 std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, uint64_t basePosition);
 
+// Why the path cannot hold an archive, seen before opening it: nothing there, a folder, a device,
+// FIFO or socket, a link to nothing, an empty file. False (and *error untouched) for a file with
+// bytes in it.
+bool describeUnreadable(const std::string& systemPath, std::string* error);
+
 // Finds the archive in the file at systemPath. A file beginning with "QZA" is read at 0; otherwise
 // the first stub record whose archiveStart lies behind it and points at "QZA" gives the offset.
 // On failure returns false with a one-line reason.

@@ -22,28 +22,43 @@ enum Option : unsigned {
     optOrder = 1u << 12,
     optForce = 1u << 13,
     optKeepBroken = 1u << 14,
+    optNoFollow = 1u << 15,
+    optExclude = 1u << 16,
+    optQuiet = 1u << 17,
+    optVerbose = 1u << 18,
+    optJson = 1u << 19,
 };
 
+constexpr unsigned kEveryVerb = optQuiet | optVerbose;
+
 constexpr unsigned kCreateOptions =
-    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optLevel | optOrder;
+    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optLevel | optOrder |
+    optNoFollow | optExclude;
 
 struct VerbRule {
     const char* name;
     Verb verb;
     unsigned options;
-    bool takesPaths;  // ARCHIVE PATH... rather than ARCHIVE alone
+    bool takesPaths;  // ARCHIVE PATH... (at least one) rather than ARCHIVE [NAME|PATTERN...]
 };
 
 const VerbRule kVerbs[] = {
-    {"list", Verb::list, optOffset | optPasswordFile, false},
+    {"list", Verb::list, optOffset | optPasswordFile | optExclude | optJson, false},
     {"create", Verb::create, kCreateOptions, true},
-    {"test", Verb::test, optOffset | optPasswordFile | optThreads, false},
+    {"test", Verb::test, optOffset | optPasswordFile | optThreads | optExclude, false},
     {"extract", Verb::extract,
      optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads | optForce |
-         optKeepBroken,
+         optKeepBroken | optExclude,
      false},
     {"sfx", Verb::sfx, kCreateOptions | optStub, true},
 };
+
+const VerbRule* findVerb(const std::string& name) {
+    for (const VerbRule& candidate : kVerbs) {
+        if (name == candidate.name) return &candidate;
+    }
+    return nullptr;
+}
 
 struct OptionName {
     const char* name;
@@ -66,6 +81,13 @@ const OptionName kOptions[] = {
     {"--order", optOrder, true},
     {"--force", optForce, false},
     {"--keep-broken", optKeepBroken, false},
+    {"--no-follow", optNoFollow, false},
+    {"--exclude", optExclude, true},
+    {"-q", optQuiet, false},
+    {"--quiet", optQuiet, false},
+    {"-v", optVerbose, false},
+    {"--verbose", optVerbose, false},
+    {"--json", optJson, false},
 };
 
 // "-1" to "-9": the compression level.
@@ -126,6 +148,25 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     case optStore: line->store = true; return true;
     case optEncryptHeader: line->encryptHeader = true; return true;
     case optEncryptData: line->encryptData = true; return true;
+    case optNoFollow: line->noFollow = true; return true;
+    case optExclude:
+        if (value.empty()) {
+            *error = "--exclude needs a pattern";
+            return false;
+        }
+        line->excludes.push_back(value);
+        return true;
+    case optQuiet:
+    case optVerbose: {
+        const Verbosity wanted = option == optQuiet ? Verbosity::quiet : Verbosity::verbose;
+        if (line->verbosity != Verbosity::normal && line->verbosity != wanted) {
+            *error = "-q and -v exclude each other";
+            return false;
+        }
+        line->verbosity = wanted;
+        return true;
+    }
+    case optJson: line->json = true; return true;
     case optThreads:
         if (!parseNumber(value, 256, &number) || number < 1) {
             *error = "--threads takes a number from 1 to 256, not '" + value + "'";
@@ -174,6 +215,13 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
 
 }  // namespace
 
+const char* verbName(Verb verb) {
+    for (const VerbRule& candidate : kVerbs) {
+        if (candidate.verb == verb) return candidate.name;
+    }
+    return nullptr;
+}
+
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* line,
                       std::string* error) {
     *line = CommandLine();
@@ -182,17 +230,33 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         return false;
     }
     const std::string& verbName = arguments[0];
-    if (verbName == "help" || verbName == "--help" || verbName == "-h") {
-        line->verb = Verb::help;
+    if (verbName == "--version" || verbName == "-V" || verbName == "version") {
+        line->verb = Verb::version;
         return true;
     }
-    const VerbRule* rule = nullptr;
-    for (const VerbRule& candidate : kVerbs) {
-        if (verbName == candidate.name) rule = &candidate;
+    if (verbName == "help" || verbName == "--help" || verbName == "-h") {
+        line->verb = Verb::help;
+        if (arguments.size() == 1) return true;
+        const VerbRule* topic = findVerb(arguments[1]);
+        if (topic == nullptr) {
+            *error = "no help on '" + arguments[1] + "': it is no command";
+            return false;
+        }
+        line->helpVerb = topic->verb;
+        return true;
     }
+    const VerbRule* rule = findVerb(verbName);
     if (rule == nullptr) {
         *error = "unknown command '" + verbName + "'";
         return false;
+    }
+    // "--help" anywhere before "--" asks for this verb's help, whatever else the line holds.
+    for (size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (arguments[i] == "--help" || arguments[i] == "-h") {
+            line->verb = Verb::help;
+            line->helpVerb = rule->verb;
+            return true;
+        }
     }
     line->verb = rule->verb;
 
@@ -208,11 +272,6 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             optionsEnded = true;
             continue;
         }
-        if (argument == "--help" || argument == "-h") {
-            line->verb = Verb::help;
-            line->helpFor = rule->verb;
-            return true;
-        }
         std::string name = argument;
         std::string value;
         bool inlineValue = false;
@@ -227,7 +286,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         for (const OptionName& candidate : kOptions) {
             if (name == candidate.name) option = &candidate;
         }
-        if (option == nullptr || (rule->options & option->option) == 0) {
+        if (option == nullptr || ((rule->options | kEveryVerb) & option->option) == 0) {
             *error = "'" + name + "' is not an option of '" + rule->name + "'";
             return false;
         }
@@ -255,53 +314,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             return false;
         }
         line->paths.assign(operands.begin() + 1, operands.end());
-    } else if (operands.size() > 1) {
-        *error = std::string("'") + rule->name + "' takes one archive, not '" + operands[1] + "' too";
-        return false;
+    } else {
+        line->selection.assign(operands.begin() + 1, operands.end());
     }
     return true;
-}
-
-const char* usageText() {
-    return "usage:\n"
-           "  qza list    [--offset N] [--password-file F] ARCHIVE\n"
-           "  qza test    [--offset N] [--password-file F] [--threads N] ARCHIVE\n"
-           "  qza extract [-C DIR] [--overwrite | --skip-existing] [--password-file F] [--offset N]\n"
-           "              [--threads N] ARCHIVE\n"
-           "  qza create  [-1..-9] [--order kind|path] [--format 0|1] [--store] [--encrypt-header]\n"
-           "              [--encrypt-data] [--password-file F] [--threads N] ARCHIVE PATH...\n"
-           "              [--threads N] [--force] [--keep-broken] ARCHIVE\n"
-           "  qza create  [--format 0|1] [--store] [--encrypt-header] [--encrypt-data]\n"
-           "              [--password-file F] [--threads N] ARCHIVE PATH...\n"
-           "  qza sfx     [--stub windows|linux|FILE] (create options) OUTPUT PATH...\n"
-           "Levels: -1 to -3 decode fastest, -4 to -8 balance (default -6; -7 and -8 try more), -9 is\n"
-           "smallest. --order kind (default) stores files by extension, name and size, which compresses\n"
-           "better; --order path keeps the order they were found in. Listing and extraction follow it.\n"
-           "Passwords come from --password-file (its bytes less one final line feed; an empty file\n"
-           "means the format's default pass phrase) or are asked on the terminal.\n"
-           "extract checks the destination's free space first (--force skips the check); each file is\n"
-           "written under a temporary name and put in place once its CRC has checked out, and one that\n"
-           "fails the check is removed (--keep-broken keeps it).\n"
-           "Exit codes: 0 success; 1 finished, but some file failed its CRC check; 2 failure.\n";
-}
-
-const char* verbHelpText(Verb verb) {
-    if (verb != Verb::sfx) return "";
-    return "\n"
-           "qza sfx writes the stub (--stub windows, the default; linux; or a file) followed by a new\n"
-           "archive. --encrypt-data is refused: the stub has no password to restore such files.\n"
-           "\n"
-           "The self-extractor asks for the destination folder, and once before overwriting files.\n"
-           "For scripts and installers it takes these options (none: it asks as above):\n"
-           "  -o DIR  extract into DIR (made when missing), without the folder question\n"
-           "  -y      overwrite existing files without asking\n"
-           "  -n      extract nothing when some file exists already\n"
-           "  -q      quiet: no window, bar or message; without -o it extracts into its own\n"
-           "          folder, and without -y it keeps existing files (exit code 1)\n"
-           "  -t      test: decode and check every file, write nothing\n"
-           "  -l      list the files (Windows: in a message box; Linux: on standard output)\n"
-           "  -h      a short usage\n"
-           "Its exit code: 0 every file restored (or the archive is empty); 1 the folder question\n"
-           "cancelled or overwriting declined; 2 failed, a file's CRC error included. An unknown\n"
-           "option shows the usage and exits with 2.\n";
 }

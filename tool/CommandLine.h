@@ -5,15 +5,21 @@
 #include <string>
 #include <vector>
 
-enum class Verb { none, help, list, create, test, extract, sfx };
+enum class Verb { none, help, version, list, create, test, extract, sfx };
 
 enum class ExistingFiles { ask, overwrite, skip };
 
+enum class Verbosity { quiet, normal, verbose };
+
 struct CommandLine {
     Verb verb = Verb::none;
-    Verb helpFor = Verb::none;         // help: "qza VERB --help" names the verb
+    Verb helpVerb = Verb::none;        // help: the verb whose help is wanted (none: the general help)
     std::string archive;               // ARCHIVE (OUTPUT for sfx), native path
     std::vector<std::string> paths;    // create/sfx: what to store
+    std::vector<std::string> selection;  // extract/test/list: NAME|PATTERN operands (empty: all)
+    std::vector<std::string> excludes;   // --exclude PATTERN, each time it is given
+    Verbosity verbosity = Verbosity::normal;  // -q: errors only; -v: each file's name as it goes
+    bool json = false;                 // list: one JSON document rather than the table
     bool offsetGiven = false;
     int32_t offset = 0;                // --offset N: where the archive starts in the file
     std::string passwordFile;          // --password-file F (empty: none given)
@@ -22,6 +28,7 @@ struct CommandLine {
     bool store = false;
     bool encryptHeader = false;
     bool encryptData = false;
+    bool noFollow = false;             // leave links out rather than store what they lead to
     int32_t threads = 0;               // 0: as many as the machine has
     int32_t level = 6;                 // -1 .. -9: 1 decodes fastest, 9 is smallest
     bool pathOrder = false;            // --order path: the files in the order they were found
@@ -38,7 +45,14 @@ struct CommandLine {
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* commandLine,
                       std::string* error);
 
-// The usage text printed by "qza help" and after a parse error.
-const char* usageText();
-// What "qza VERB --help" prints after the usage: more about that verb, or nothing.
-const char* verbHelpText(Verb verb);
+// The verb as typed ("create"); nullptr for none, help and version.
+const char* verbName(Verb verb);
+
+// "qza help" and "qza --help": every verb's usage line and where to read more.
+std::string usageText();
+// "qza help VERB" and "qza VERB --help": the verb's usage and each of its options.
+std::string verbHelpText(Verb verb);
+// "qza --version".
+std::string versionText();
+// The line that follows a usage error: where the help for what was typed is.
+std::string usageHint(const CommandLine& commandLine);

@@ -1,12 +1,13 @@
-// The verbs of qza. Each returns the process exit code: 0 success; 1 (test, extract) finished but
-// some file failed its CRC check; 2 failure, with one line on standard error saying why.
+// The verbs of qza. Each returns the process exit code: 0 success; 1 finished with warnings (test,
+// extract: some file failed its CRC check; create: some file was left out); 2 failure, with one line
+// on standard error saying why.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 
-enum ExitCode : int { exitSuccess = 0, exitCrcFailure = 1, exitFailure = 2 };
+enum ExitCode : int { exitSuccess = 0, exitCrcFailure = 1, exitWarnings = 1, exitFailure = 2 };
 
 int runList(const CommandLine& commandLine);
 int runCreate(const CommandLine& commandLine);
@@ -14,7 +15,16 @@ int runTest(const CommandLine& commandLine);
 int runExtract(const CommandLine& commandLine);
 int runSfx(const CommandLine& commandLine);
 
-// Prints "qza: <message>" on standard error and returns exitFailure.
+// How much the run says, as -q and -v asked; set once by main before the verb runs.
+void setVerbosity(Verbosity verbosity);
+Verbosity verbosity();
+
+// Prints "qza: <message>" on standard error, even with -q; reportFailure returns exitFailure.
+void reportError(const std::string& message);
 int reportFailure(const std::string& message);
-// Prints "qza: <message>" on standard error.
+// Prints "qza: <message>" on standard error: a warning or note, left out with -q.
 void reportNote(const std::string& message);
+// One line on standard output: the name of a file as it is handled (-v only), or the summary of a
+// run that went well (left out with -q).
+void reportVerbose(const std::string& line);
+void reportSummary(const std::string& line);

@@ -114,3 +114,40 @@ std::string listTotalLine(uint64_t totalSize, uint64_t fileCount) {
                   fileCount == 1 ? "" : "s");
     return text;
 }
+
+std::string isoFileTime(uint64_t fileTime) {
+    std::string shown = formatFileTime(fileTime, false);
+    if (shown[0] == '-') return std::string();
+    shown[10] = 'T';
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%07u", static_cast<unsigned>(fileTime % kTicksPerSecond));
+    return shown + fraction + "Z";
+}
+
+std::string jsonString(const std::string& utf8) {
+    std::string quoted = "\"";
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
+                      bool hasCrc, uint32_t crc) {
+    const std::string time = isoFileTime(fileTime);
+    char crcText[16];
+    std::snprintf(crcText, sizeof crcText, "%08x", static_cast<unsigned>(crc));
+    return "{\"name\": " + jsonString(utf8Name) + ", \"size\": " + std::to_string(size) +
+           ", \"time\": " + (time.empty() ? "null" : jsonString(time)) + ", \"attributes\": \"" +
+           attributeLetters(attributes) + "\", \"crc\": " + (hasCrc ? jsonString(crcText) : "null") + "}";
+}

@@ -21,6 +21,14 @@ std::string formatFileTime(uint64_t fileTime, bool localTime);
 // becomes a visible escape ("\x1b", "\xc2\x9b"), so no name can move the cursor, recolour or
 // retitle the terminal. Everything else is kept.
 std::string visibleText(const std::string& utf8);
+// "2020-10-20T10:20:30.1234567Z": a FILETIME in ISO 8601, UTC, with its 100 ns steps; empty when
+// the time cannot be shown.
+std::string isoFileTime(uint64_t fileTime);
+// The text as a JSON string, quotes included (UTF-8 kept; quote, backslash, control characters escaped).
+std::string jsonString(const std::string& utf8);
+// One entry of "qza list --json": {"name": ..., "size": ..., "time": ..., "attributes": ..., "crc": ...}.
+std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
+                      bool hasCrc, uint32_t crc);
 
 // One line of "qza list" (UTF-8 name, no line end) and the closing total line.
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,

@@ -3,17 +3,22 @@
 #include "EntryFormat.h"
 #include "Paths.h"
 #include "ReaderSession.h"
+#include "RunSummary.h"
 #include "platform_console.h"
 #include "platform_fs.h"
 
 namespace {
 
-int finishRun(ReaderSession& session) {
+int finishRun(ReaderSession& session, const char* done) {
+    const Stopwatch stopwatch;
     if (!session.run()) return reportFailure(session.failureMessage());
     if (!session.crcFailures().empty()) {
-        reportNote(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
+        reportError(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
         return exitCrcFailure;
     }
+    std::string line = summaryLine(done, session.filesDone(), session.bytesDone(), stopwatch.seconds());
+    if (session.filesLeft() != 0) line += "; " + groupedCount(session.filesLeft()) + " existing left as they were";
+    reportSummary(line);
     return exitSuccess;
 }
 
@@ -46,14 +51,16 @@ bool roomFor(uint64_t bytes, std::string folder, const std::string& shown, std::
 
 int runTest(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open() || !session.ensureEntryPassword()) return reportFailure(session.failureMessage());
+    if (!session.open() || !session.select() || !session.ensureEntryPassword()) {
+        return reportFailure(session.failureMessage());
+    }
     session.reader.testOnly = 1;
-    return finishRun(session);
+    return finishRun(session, "tested");
 }
 
 int runExtract(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open()) return reportFailure(session.failureMessage());
+    if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
 
     const std::string shownDestination = commandLine.destination.empty() ? "." : commandLine.destination;
     std::string destination;
@@ -66,8 +73,7 @@ int runExtract(const CommandLine& commandLine) {
         return reportFailure(noRoom);
     }
     if (!session.ensureEntryPassword()) return reportFailure(session.failureMessage());
-    session.reader.stagedOutputs = 1;
-    session.reader.keepBroken = commandLine.keepBroken ? 1 : 0;
+    session.stageOutputs(commandLine.keepBroken);
 
     session.existing = commandLine.existing;
     if (commandLine.existing == ExistingFiles::ask) {
@@ -84,5 +90,5 @@ int runExtract(const CommandLine& commandLine) {
             }
         }
     }
-    return finishRun(session);
+    return finishRun(session, "restored");
 }

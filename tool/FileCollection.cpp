@@ -1,6 +1,9 @@
 // Walking the PATH operands of "qza create" into WriterInput records.
 #include "FileCollection.h"
 
+#include <algorithm>
+
+#include "EntrySelection.h"
 #include "Paths.h"
 #include "SjisText.h"
 #include "Utf8.h"
@@ -28,18 +31,31 @@ std::string codePointName(uint32_t codePoint) {
 
 class Collector {
 public:
-    Collector(const CollectOptions& options, std::vector<WriterInput>* files, std::string* error)
-        : options_(options), files_(files), error_(error) {}
+    Collector(const CollectOptions& options, std::vector<WriterInput>* files, std::vector<std::string>* warnings,
+              std::string* error)
+        : options_(options), files_(files), warnings_(warnings), error_(error) {}
 
     // name: the UTF-8 name the file is stored under. False on a failure that ends the walk at once.
     bool add(const std::string& systemPath, const std::string& name) {
         if (!options_.excludedSystemPath.empty() && systemPath == options_.excludedSystemPath) return true;
-        platform::FileInfo info;
-        if (!platform::statPath(systemPath, &info)) {
+        for (const std::string& pattern : options_.excludes) {
+            if (patternExcludes(pattern, name)) return true;
+        }
+        platform::PathFacts facts;
+        if (!platform::examinePath(systemPath, &facts)) {
             *error_ = "cannot read " + quotedPath(systemPath);
             return false;
         }
-        if (info.isDirectory) return addFolder(systemPath, name);
+        // Links are followed (the archive cannot hold a link) unless --no-follow asks to leave them.
+        if (facts.isLink && options_.noFollow) return true;
+        switch (facts.kind) {
+        case platform::PathKind::dangling: return skip(systemPath, "a link to nothing");
+        case platform::PathKind::loop: return skip(systemPath, "a link that leads back to itself");
+        case platform::PathKind::special: return skip(systemPath, "not a file or folder (a FIFO, socket or device)");
+        case platform::PathKind::folder: return addFolder(systemPath, name, facts);
+        case platform::PathKind::file: break;
+        }
+        const platform::FileInfo& info = facts.info;
         std::string cp932;
         std::string refusal = cp932Refusal(name);
         if (refusal.empty()) {
@@ -80,7 +96,25 @@ public:
     }
 
 private:
-    bool addFolder(const std::string& systemPath, const std::string& name) {
+    bool skip(const std::string& systemPath, const std::string& reason) {
+        warnings_->push_back("skipped " + quotedPath(systemPath) + ": " + reason);
+        return true;
+    }
+
+    bool addFolder(const std::string& systemPath, const std::string& name, const platform::PathFacts& facts) {
+        // A folder that is already being walked further up was reached again through a link.
+        for (const Ancestor& ancestor : ancestors_) {
+            if (ancestor.volume == facts.volume && ancestor.fileId == facts.fileId) {
+                return skip(systemPath, "a link to " + quotedPath(ancestor.systemPath) + ", a folder above it (a loop)");
+            }
+        }
+        ancestors_.push_back(Ancestor{facts.volume, facts.fileId, systemPath});
+        const bool walked = addMembers(systemPath, name);
+        ancestors_.pop_back();
+        return walked;
+    }
+
+    bool addMembers(const std::string& systemPath, const std::string& name) {
         std::vector<std::string> members;
         if (!platform::listDirectory(systemPath, &members)) {
             *error_ = "cannot read the folder " + quotedPath(systemPath);
@@ -99,11 +133,75 @@ private:
         return true;
     }
 
+    struct Ancestor {
+        uint64_t volume;
+        uint64_t fileId;
+        std::string systemPath;
+    };
+
     const CollectOptions& options_;
     std::vector<WriterInput>* files_;
+    std::vector<std::string>* warnings_;
     std::string* error_;
     std::vector<Refusal> refusals_;
+    std::vector<Ancestor> ancestors_;  // the folders being walked, from the operand down
 };
+
+// The name as Windows compares names: letters of either case are one (ASCII, Greek, Cyrillic and the
+// full-width Latin letters, the ones CP932 can write in both cases).
+std::string foldedCase(const std::string& cp932Name) {
+    const std::string utf8Name = platform::readableFromCp932(cp932Name);
+    std::string folded;
+    size_t position = 0;
+    while (position < utf8Name.size()) {
+        uint32_t c = 0;
+        if (!utf8::decode(utf8Name, &position, &c)) return utf8Name;
+        if ((c >= 'a' && c <= 'z') || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F) ||
+            (c >= 0xFF41 && c <= 0xFF5A)) {
+            c -= 0x20;  // each of these alphabets keeps its capitals 0x20 below
+        } else if (c == 0x451) {
+            c = 0x401;
+        }
+        utf8::append(c, &folded);
+    }
+    return folded;
+}
+
+// Two operands may bring the same name (two folders with the same last name, or one operand given
+// twice): the second would replace the first at extraction, so the archive is refused. Names that
+// differ only in case are kept, with a warning: they replace each other on Windows only.
+bool checkNameClashes(const std::vector<WriterInput>& files, std::string* error, std::vector<std::string>* warnings) {
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::string> folded(files.size());
+    for (size_t i = 0; i < files.size(); ++i) folded[i] = foldedCase(files[i].name);
+    // Names equal when folded come together, and within them names equal byte for byte.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (folded[a] != folded[b]) return folded[a] < folded[b];
+        return files[a].name != files[b].name ? files[a].name < files[b].name : a < b;
+    });
+    size_t clashes = 0;
+    std::string first;
+    for (size_t k = 1; k < order.size(); ++k) {
+        const WriterInput& before = files[order[k - 1]];
+        const WriterInput& input = files[order[k]];
+        if (folded[order[k - 1]] != folded[order[k]]) continue;
+        const std::string shownName = "'" + platform::readableFromCp932(input.name) + "'";
+        if (before.name == input.name) {
+            if (clashes++ == 0) {
+                first = quotedPath(before.sourcePath) + " and " + quotedPath(input.sourcePath) +
+                        " would both be stored as " + shownName;
+            }
+        } else {
+            warnings->push_back("'" + platform::readableFromCp932(before.name) + "' and " + shownName +
+                                " differ only in case: on Windows one replaces the other");
+        }
+    }
+    if (clashes == 0) return true;
+    *error = first;
+    if (clashes > 1) *error += " (and " + std::to_string(clashes - 1) + " more names twice)";
+    return false;
+}
 
 }  // namespace
 
@@ -165,17 +263,20 @@ std::string cp932Refusal(const std::string& utf8Name) {
 }
 
 bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOptions& options,
-                  std::vector<WriterInput>* files, std::string* error) {
+                  std::vector<WriterInput>* files, std::string* error, std::vector<std::string>* warnings) {
     files->clear();
-    Collector collector(options, files, error);
+    std::vector<std::string> ownWarnings;
+    if (warnings == nullptr) warnings = &ownWarnings;
+    warnings->clear();
+    Collector collector(options, files, warnings, error);
     for (const std::string& nativePath : nativePaths) {
         std::string systemPath;
         if (!platform::systemPathFromNative(nativePath, &systemPath)) {
             *error = "cannot store '" + nativePath + "': no usable path (a backslash inside a name, or too long)";
             return false;
         }
-        platform::FileInfo info;
-        if (!platform::statPath(systemPath, &info)) {
+        platform::PathFacts facts;
+        if (!platform::examinePath(systemPath, &facts)) {
             *error = "cannot read '" + nativePath + "': no such file or folder";
             return false;
         }
@@ -186,5 +287,6 @@ bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOpti
         }
         if (!collector.add(systemPath, name)) return false;
     }
-    return collector.finish();
+    if (!collector.finish()) return false;
+    return checkNameClashes(*files, error, warnings);
 }

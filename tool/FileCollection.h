@@ -24,11 +24,17 @@ std::string cp932Refusal(const std::string& utf8Name);
 
 struct CollectOptions {
     std::string excludedSystemPath;  // the archive being written, never stored in itself
+    bool noFollow = false;           // leave out every link rather than store what it leads to
+    std::vector<std::string> excludes;  // --exclude patterns, matched against the stored names
 };
 
 // Fills *files in a stable order: each operand in turn, a folder depth first with its members in
 // byte order. On failure *error says why: one line naming the offending file, or, when the archive
 // cannot hold several names, a line with their count followed by the first ten, one per line
-// ("  'path': reason").
+// ("  'path': reason"). Two files that would be stored under the same name are such a failure.
+// *warnings (when given) receives one line for each thing left out: a FIFO, socket or device, a
+// link to nothing, a link back to a folder above it; and for each pair of names that differ only in
+// case.
 bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOptions& options,
-                  std::vector<WriterInput>* files, std::string* error);
+                  std::vector<WriterInput>* files, std::string* error,
+                  std::vector<std::string>* warnings = nullptr);

@@ -1,7 +1,9 @@
 // "qza list": one line per entry (size, local last-write time, attributes, name in UTF-8 with
-// control bytes shown as escapes) and a total. The lines go out in slices, so a header of millions
-// of entries costs no more than its catalogue.
+// control bytes shown as escapes) and a total; with --json one document: {"entries": [...],
+// "files": N, "size": total bytes}. The lines go out in slices, so a header of millions of entries
+// costs no more than its catalogue.
 #include "Commands.h"
+#include "DataExtent.h"
 #include "EntryFormat.h"
 #include "ReaderSession.h"
 #include "platform_console.h"
@@ -21,12 +23,46 @@ std::string shownName(std::string_view cp932) {
     return std::string(cp932.data(), cp932.size());
 }
 
+// The listing comes from the header alone; whether the data is all there is told after it.
+int checkExtent(const CommandLine& commandLine, const ArchiveReader& reader) {
+    const DataExtent extent = measureDataExtent(reader.archivePath, reader);
+    const std::string archive = "'" + commandLine.archive + "'";
+    switch (extent.status) {
+    case DataExtent::Status::truncated:
+        return reportFailure(archive + " is truncated at byte " + std::to_string(extent.fileSize) +
+                             ": the data of its files runs past the end of the file");
+    case DataExtent::Status::damaged:
+        return reportFailure(archive + " is damaged: block " + std::to_string(extent.block) +
+                             ": not the head of a record");
+    case DataExtent::Status::complete:
+    case DataExtent::Status::unknown:
+        break;
+    }
+    return exitSuccess;
+}
+
 }  // namespace
 
 int runList(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open()) return reportFailure(session.failureMessage());
+    if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
     const ArchiveReader& reader = session.reader;
+    if (commandLine.json) {
+        std::string json = "{\"entries\": [";
+        uint64_t total = 0;
+        uint64_t count = 0;
+        for (size_t i = 0; i < reader.entries.size(); ++i) {
+            if (!session.isSelected(i)) continue;
+            const ArchiveEntry& entry = reader.entries[i];
+            json += count++ == 0 ? "\n  " : ",\n  ";
+            json += jsonEntry(platform::readableFromCp932(reader.names.text(i)), entry.size, entry.lastWriteTime,
+                              entry.attributes, (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
+            total += entry.size;
+        }
+        json += "\n ],\n \"files\": " + std::to_string(count) + ",\n \"size\": " + std::to_string(total) + "}\n";
+        console::write(console::Stream::output, json);
+        return checkExtent(commandLine, reader);
+    }
 
     std::string text = "        Size  Modified             Attr  Name\n"
                        "------------  -------------------  ----  ----\n";
@@ -35,10 +71,13 @@ int runList(const CommandLine& commandLine) {
     // only when it changes.
     uint64_t shownTimeOf = 0;
     std::string shownTime;
+    uint64_t count = 0;
     for (size_t i = 0; i < reader.entries.size(); ++i) {
+        if (!session.isSelected(i)) continue;
         const ArchiveEntry& entry = reader.entries[i];
+        ++count;
         total += entry.size;
-        if (i == 0 || entry.lastWriteTime != shownTimeOf) {
+        if (count == 1 || entry.lastWriteTime != shownTimeOf) {
             shownTimeOf = entry.lastWriteTime;
             shownTime = formatFileTime(entry.lastWriteTime, true);
         }
@@ -49,8 +88,8 @@ int runList(const CommandLine& commandLine) {
         }
     }
     text += "------------  -------------------  ----  ----\n";
-    text += listTotalLine(total, reader.entries.size());
+    text += listTotalLine(total, count);
     text += '\n';
     console::write(console::Stream::output, text);
-    return exitSuccess;
+    return checkExtent(commandLine, reader);
 }

@@ -3,9 +3,14 @@
 #include "ReaderSession.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "ArchiveLocator.h"
+#include "Commands.h"
 #include "EntryFormat.h"
+#include "DataExtent.h"
+#include "EntrySelection.h"
+#include "KolFile.h"
 #include "PasswordSource.h"
 #include "ReadAhead.h"
 #include "platform_console.h"
@@ -15,7 +20,8 @@
 ReaderSession* ReaderSession::active_ = nullptr;
 
 ReaderSession::ReaderSession(const CommandLine& commandLine)
-    : commandLine_(commandLine), progress_(console::isTerminal(console::Stream::error)) {
+    : commandLine_(commandLine),
+      progress_(console::isTerminal(console::Stream::error) && commandLine.verbosity == Verbosity::normal) {
     active_ = this;
     reader.notifyCallback = &ReaderSession::onNotify;
     reader.progressCallback = &ReaderSession::onProgress;
@@ -30,8 +36,24 @@ int32_t ReaderSession::onNotify(int32_t code, std::string text) {
 }
 
 int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
-    if (active_ != nullptr) active_->progress_.update(done, total);
+    if (active_ != nullptr) active_->progressed(done, total);
     return 1;
+}
+
+void ReaderSession::progressed(uint32_t done, uint32_t total) {
+    progress_.update(done, total);
+    progressDone_ = done;
+    // Every byte of the file being written is in it: an interruption from here on leaves it whole.
+    if (unfinishedSet_ && done >= unfinishedEnd_) {
+        console::setUnfinishedFile(std::string());
+        unfinishedSet_ = false;
+    }
+}
+
+void ReaderSession::markUnfinished(const std::string& nativePath, uint64_t size) {
+    unfinishedEnd_ = uint64_t(progressDone_) + size;
+    unfinishedSet_ = size != 0 && !nativePath.empty();
+    console::setUnfinishedFile(unfinishedSet_ ? nativePath : std::string());
 }
 
 bool ReaderSession::open() {
@@ -41,6 +63,7 @@ bool ReaderSession::open() {
         message_ = "cannot open '" + commandLine_.archive + "'";
         return false;
     }
+    if (describeUnreadable(systemPath, &message_)) return false;
     int32_t offset = commandLine_.offset;
     if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
 
@@ -54,6 +77,23 @@ bool ReaderSession::open() {
     reader.archiveOffset = offset;
     if (!reader.loadCatalog()) {
         message_ = describeFailure();
+        return false;
+    }
+    return true;
+}
+
+bool ReaderSession::select() {
+    reader.selected.clear();
+    EntrySelection selection(commandLine_.selection, commandLine_.excludes);
+    if (selection.selectsAll()) return true;
+    reader.selected.resize(reader.names.size());
+    for (size_t i = 0; i < reader.names.size(); ++i) {
+        reader.selected[i] = selection.selects(platform::readableFromCp932(reader.names.text(i))) ? 1 : 0;
+    }
+    const std::vector<std::string> unmatched = selection.unmatched();
+    if (!unmatched.empty()) {
+        message_ = "'" + unmatched[0] + "' matches nothing in '" + shownArchive_ + "'";
+        if (unmatched.size() > 1) message_ += " (nor " + std::to_string(unmatched.size() - 1) + " more)";
         return false;
     }
     return true;
@@ -82,6 +122,9 @@ bool ReaderSession::run() {
         return false;
     }
     events_.clear();
+    nextEntry_ = 0;
+    filesDone_ = bytesDone_ = filesLeft_ = 0;
+    progressDone_ = 0;
     // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
@@ -89,6 +132,7 @@ bool ReaderSession::run() {
     ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
     if (ahead.ready()) reader.blockAhead = &ahead;
     int32_t result = reader.extractAll();
+    markUnfinished(std::string(), 0);
     reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
@@ -107,8 +151,33 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         console::write(console::Stream::error, "qza: CRC error: " + visibleText(crcFailures_.back()) +
                                                    (crcFileRemoved() ? " (removed)\n" : "\n"));
         return 1;
+    case notifyEntryStart:
+        // Start events come for the selected entries, in entry order.
+        while (nextEntry_ < reader.entries.size() && !isSelected(nextEntry_)) ++nextEntry_;
+        currentEntry_ = nextEntry_++;
+        if (currentEntry_ >= reader.entries.size()) return 0;
+        ++filesDone_;
+        bytesDone_ += reader.entries[currentEntry_].size;
+        // Interrupted from here until its last byte is written, the run removes this file: it is
+        // the one being written (an existing file left as it is is taken back below).
+        // Staged, the temporary file is what an interruption takes back (Staging::writingTo).
+        if (!reader.testOnly && reader.staging == nullptr) {
+            markUnfinished(platform::nativePathFromSystem(text), reader.entries[currentEntry_].size);
+        }
+        if (commandLine_.verbosity == Verbosity::verbose) {
+            progress_.finish();
+            reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(reader.names.text(currentEntry_))));
+        }
+        return 0;
     case notifyOutputExists:
-        return existing == ExistingFiles::skip ? answerSkip : answerOverwrite;
+        if (existing != ExistingFiles::skip) return answerOverwrite;
+        markUnfinished(std::string(), 0);
+        if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
+            --filesDone_;
+            bytesDone_ -= reader.entries[currentEntry_].size;
+            ++filesLeft_;
+        }
+        return answerSkip;
     case notifyPasswordNeeded: {
         if (reader.headerPasswordGiven) return 0;
         // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
@@ -124,8 +193,11 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         passwordKnown_ = true;
         return 0;
     }
-    case notifyCatalogCrcError:
     case notifyUnknownVersion:
+        // As the self-extractor does: a version digit this program does not know is read as "QZA0".
+        reportNote("unknown format version '" + versionDigit() + "', read as format 0");
+        return 0;
+    case notifyCatalogCrcError:
     case notifyWrongPassword:
         return 1;  // a command-line user gets a clear refusal rather than a guess
     default:
@@ -134,7 +206,16 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
 }
 
 bool ReaderSession::crcFileRemoved() const {
-    return reader.stagedOutputs && !reader.keepBroken && !reader.testOnly;
+    return reader.staging != nullptr && !reader.staging->keepBroken && !reader.testOnly;
+}
+
+void ReaderSession::stageOutputs(bool keepBroken) {
+    staging_.keepBroken = keepBroken;
+    reader.staging = &staging_;
+}
+
+void ReaderSession::Staging::writingTo(const std::string& systemPath) {
+    console::setUnfinishedFile(systemPath.empty() ? std::string() : platform::nativePathFromSystem(systemPath));
 }
 
 std::string nameFaultText(qza::NameFault fault) {
@@ -148,6 +229,22 @@ std::string nameFaultText(qza::NameFault fault) {
     case qza::NameFault::none: break;
     }
     return "cannot be restored";
+}
+
+std::string ReaderSession::versionDigit() const {
+    KolFile file;
+    uint8_t head[4] = {};
+    if (!file.open(reader.archivePath, 0) || !file.seek(reader.archiveOffset) || file.read(head, 4) != 4) return "?";
+    if (head[3] >= 0x21 && head[3] < 0x7F) return std::string(1, static_cast<char>(head[3]));
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", head[3]);
+    return hex;
+}
+
+std::string ReaderSession::truncationNote() const {
+    platform::FileInfo info;
+    const uint64_t size = platform::statPath(reader.archivePath, &info) ? info.size : 0;
+    return "'" + shownArchive_ + "' is truncated at byte " + std::to_string(size);
 }
 
 std::string ReaderSession::describeFailure() const {
@@ -165,7 +262,7 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::notAnArchive:
         return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
     case ReaderFailure::headerTruncated:
-        return "the header of " + archive + " runs past the end of the file: the archive is truncated";
+        return truncationNote() + ": its header runs past the end of the file";
     case ReaderFailure::headerMalformed:
         return "the header of " + archive + " is damaged: its sizes do not fit together";
     case ReaderFailure::headerRefused:
@@ -180,12 +277,17 @@ std::string ReaderSession::describeFailure() const {
             }
             return "wrong password for " + archive;
         }
-        if (saw(notifyUnknownVersion)) return archive + " has a format version that qza does not know";
         if (saw(notifyCatalogCrcError)) return "the header of " + archive + " fails its CRC check: the archive is damaged";
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
         return archive + " holds an entry name that " + nameFaultText(reader.nameFault) + ": '" + detail + "'";
     case ReaderFailure::dataDamaged: {
+        // A record cut short may be the end of a truncated file or a damaged length: the record
+        // heads tell which.
+        if ((reader.blockError == BlockError::truncated || reader.blockError == BlockError::io) &&
+            measureDataExtent(reader.archivePath, reader).status == DataExtent::Status::truncated) {
+            return truncationNote() + ": the data of '" + detail + "' is cut short";
+        }
         std::string cause;
         if (reader.failedBlock != 0) {
             cause = ": block " + std::to_string(reader.failedBlock) + ": " + blockErrorText(reader.blockError);

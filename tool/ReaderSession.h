@@ -7,6 +7,7 @@
 
 #include "ArchiveReader.h"
 #include "CommandLine.h"
+#include "StagedOutputs.h"
 #include "TerminalProgress.h"
 
 // What is wrong with an unsafe entry name, as the end of "holds an entry name that ...".
@@ -22,8 +23,15 @@ public:
     // Locates the archive, reads the password file if one was named, loads the header (asking on the
     // terminal for a header password when needed). False with failureMessage() set on failure.
     bool open();
+    // Marks in reader.selected the entries that the NAME|PATTERN operands and --exclude choose
+    // (nothing marked when all are). False, with failureMessage() set, when an operand matches none.
+    bool select();
+    bool isSelected(size_t index) const { return reader.selected.empty() || reader.selected[index] != 0; }
     // Makes sure that enciphered entries can be read: a password given, or asked on the terminal.
     bool ensureEntryPassword();
+    // Outputs of the run staged (written under temporary names, renamed once checked); keepBroken:
+    // a file that fails its CRC check stays.
+    void stageOutputs(bool keepBroken);
     // Runs extractAll with the progress bar; false with failureMessage() set when the run failed.
     bool run();
 
@@ -31,17 +39,35 @@ public:
     // Entries (output paths as the user writes them) whose restored contents failed the CRC check.
     const std::vector<std::string>& crcFailures() const { return crcFailures_; }
     bool anyEntryEnciphered() const;
+    // What the run has handled so far: files restored (or tested) and their bytes, and the
+    // existing files left as they were.
+    uint64_t filesDone() const { return filesDone_; }
+    uint64_t bytesDone() const { return bytesDone_; }
+    uint64_t filesLeft() const { return filesLeft_; }
 
     ArchiveReader reader;
     ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
 
 private:
+    // Staged outputs whose temporary file an interruption takes back.
+    class Staging : public StagedOutputs {
+    public:
+        void writingTo(const std::string& systemPath) override;
+    };
+
     static int32_t onNotify(int32_t code, std::string text);
     static int32_t onProgress(uint32_t done, uint32_t total);
+    void progressed(uint32_t done, uint32_t total);
+    // The file an interruption removes, until `size` more bytes have been restored (none: empty).
+    void markUnfinished(const std::string& nativePath, uint64_t size);
     int32_t answer(int32_t code, const std::string& text);
     std::string describeFailure() const;
     // True when a file that fails its CRC check is removed rather than kept.
     bool crcFileRemoved() const;
+    // The archive's version digit as shown in a message ('7', or 0x07 for a byte that is no letter).
+    std::string versionDigit() const;
+    // "'ARCHIVE' is truncated at byte N" (N: the file's size).
+    std::string truncationNote() const;
 
     // The reader's callbacks are plain functions; they reach the session that is running through this.
     static ReaderSession* active_;
@@ -51,6 +77,15 @@ private:
     bool passwordKnown_ = false;
     std::vector<int32_t> events_;
     std::vector<std::string> crcFailures_;
+    size_t nextEntry_ = 0;     // where the search for the entry of the next start event begins
+    size_t currentEntry_ = 0;
+    uint64_t filesDone_ = 0;
+    uint64_t bytesDone_ = 0;
+    uint64_t filesLeft_ = 0;
+    uint32_t progressDone_ = 0;   // bytes restored in the run, as the reader last reported
+    uint64_t unfinishedEnd_ = 0;  // progressDone_ at which the unfinished file is whole
+    bool unfinishedSet_ = false;
     std::string message_;
     TerminalProgress progress_;
+    Staging staging_;
 };

@@ -1,7 +1,7 @@
 // "qza sfx": a self-extractor, the chosen stub followed by a new archive at the stub's archiveStart.
-// The project's stubs are found next to the qza binary first, then at the place the build put them,
-// recorded at configure time relative to the qza binary (QZA_WINDOWS_STUB_RELATIVE and
-// QZA_LINUX_STUB_RELATIVE, with '/' separators).
+// The project's stubs are found next to the qza binary first, then where "cmake --install" puts
+// them (QZA_INSTALLED_STUB_RELATIVE, ../share/qza), then at the place the build put them; each
+// recorded at configure time relative to the qza binary, with '/' separators.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +18,9 @@
 #ifndef QZA_LINUX_STUB_RELATIVE
 #define QZA_LINUX_STUB_RELATIVE ""
 #endif
+#ifndef QZA_INSTALLED_STUB_RELATIVE
+#define QZA_INSTALLED_STUB_RELATIVE ""
+#endif
 
 namespace {
 
@@ -27,10 +30,17 @@ std::vector<std::string> stubCandidates(const std::string& kind) {
     if (!platform::executablePath(&executable)) return candidates;
     const std::string folder = folderOfPath(executable);
     const bool windows = kind == "windows";
-    candidates.push_back(folder + (windows ? "\\qza-sfx.exe" : "\\qza-sfx"));
-    std::string configured = windows ? QZA_WINDOWS_STUB_RELATIVE : QZA_LINUX_STUB_RELATIVE;
-    std::replace(configured.begin(), configured.end(), '/', '\\');
-    if (!configured.empty()) candidates.push_back(folder + "\\" + configured);
+    const std::string name = windows ? "qza-sfx.exe" : "qza-sfx";
+    candidates.push_back(folder + "\\" + name);
+    const std::string installed = QZA_INSTALLED_STUB_RELATIVE;
+    std::vector<std::string> relatives;
+    if (!installed.empty()) relatives.push_back(installed + "/" + name);
+    relatives.push_back(windows ? QZA_WINDOWS_STUB_RELATIVE : QZA_LINUX_STUB_RELATIVE);
+    for (std::string relative : relatives) {
+        if (relative.empty()) continue;
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        candidates.push_back(folder + "\\" + relative);
+    }
     return candidates;
 }
 
@@ -54,7 +64,7 @@ int runSfx(const CommandLine& commandLine) {
         }
         if (stubPath.empty()) {
             return reportFailure("the " + commandLine.stub +
-                                 " stub was not found next to qza nor where the build puts it; "
+                                 " stub was not found next to qza, in ../share/qza, nor where the build puts it; "
                                  "build it, or give --stub FILE");
         }
     } else if (!platform::systemPathFromNative(commandLine.stub, &stubPath)) {

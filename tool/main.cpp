@@ -11,13 +11,17 @@ int main(int argc, char** argv) {
     CommandLine commandLine;
     std::string error;
     if (!parseCommandLine(arguments, &commandLine, &error)) {
-        console::write(console::Stream::error, "qza: " + error + "\n" + usageText());
+        console::write(console::Stream::error, "qza: " + error + "\n" + usageHint(commandLine) + "\n");
         return exitFailure;
     }
+    setVerbosity(commandLine.verbosity);
+    console::watchInterruption();
     switch (commandLine.verb) {
     case Verb::help:
-        console::write(console::Stream::output, std::string(usageText()) + verbHelpText(commandLine.helpFor));
+        console::write(console::Stream::output,
+                       commandLine.helpVerb == Verb::none ? usageText() : verbHelpText(commandLine.helpVerb));
         return exitSuccess;
+    case Verb::version: console::write(console::Stream::output, versionText()); return exitSuccess;
     case Verb::list: return runList(commandLine);
     case Verb::create: return runCreate(commandLine);
     case Verb::test: return runTest(commandLine);

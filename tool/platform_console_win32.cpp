@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "wide_text_win32.h"
@@ -25,7 +26,42 @@ bool isConsole(HANDLE handle) {
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
+// The unfinished file for the control handler, which runs on a thread of its own: two buffers, the
+// one not published being the one written. Files being written are open with FILE_SHARE_DELETE, so
+// the deletion succeeds and takes effect when ExitProcess closes the handle.
+constexpr size_t kPathUnits = 32768;
+wchar_t unfinished[2][kPathUnits];
+std::atomic<int> unfinishedIndex{-1};
+
+BOOL WINAPI onControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    const int index = unfinishedIndex.load();
+    std::wstring text = L"\nqza: interrupted";
+    if (index >= 0 && DeleteFileW(unfinished[index])) {
+        text += L"; removed the unfinished '";
+        text += unfinished[index];
+        text += L"'";
+    }
+    text += L"\n";
+    const std::string utf8 = platform::utf8FromWide(text.data(), text.size());
+    write(Stream::error, utf8);
+    ExitProcess(2);
+}
+
 }  // namespace
+
+void watchInterruption() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+void setUnfinishedFile(const std::string& nativePath) {
+    platform::WideText wide;
+    if (nativePath.empty() || !platform::wideFromUtf8(nativePath, &wide) || wide.size() >= kPathUnits) {
+        unfinishedIndex.store(-1);
+        return;
+    }
+    const int next = unfinishedIndex.load() == 0 ? 1 : 0;
+    for (size_t i = 0; i <= wide.size(); ++i) unfinished[next][i] = wide.c_str()[i];
+    unfinishedIndex.store(next);
+}
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     std::vector<std::string> arguments;

@@ -34,11 +34,27 @@ q extract --overwrite -C "$work/x" "$work/a.qza"
 check "overwrite" rc_is 0
 check "overwrite replaced the read-only file" same_tree "$work/src" "$work/x"
 
-# Two entries of the same name: with overwrite the later one stays, with skip the first one.
+# Two entries of the same name: with overwrite the later one stays, with skip the first one. qza
+# refuses to make such an archive, so the second name is changed in place and the header CRC made
+# again.
 mkdir -p "$work/d1" "$work/d2"
-echo first > "$work/d1/same"; echo second > "$work/d2/same"
-q create --format 0 "$work/dup0.qza" "$work/d1/same" "$work/d2/same"
-q create --format 1 "$work/dup1.qza" "$work/d1/same" "$work/d2/same"
+echo first > "$work/d1/same"; echo second > "$work/d2/samx"
+rename_entry() {  # rename_entry ARCHIVE FROM TO: one name of equal length, with a fresh header CRC
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+path, old, new = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
+data = bytearray(open(path, 'rb').read())
+length = struct.unpack_from('<I', data, 12)[0]
+header = data[:length].replace(b'\x04' + old, b'\x04' + new)
+struct.pack_into('<I', header, length - 4, zlib.crc32(bytes(header[:length - 4])))
+data[:length] = header
+open(path, 'wb').write(data)
+PY
+}
+for v in 0 1; do
+  q create --format $v "$work/dup$v.qza" "$work/d1/same" "$work/d2/samx"
+  rename_entry "$work/dup$v.qza" samx same
+done
 for v in 0 1; do
   q extract --overwrite -C "$work/o$v" "$work/dup$v.qza"
   check "QZA$v same name, overwrite: runs" rc_is 0

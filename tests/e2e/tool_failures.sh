@@ -84,13 +84,49 @@ for archive in a0 a1; do
     q test "$work/c.qza"
     check "$archive data flip at $at: exit 1 or 2" bash -c "[ $rc = 1 ] || [ $rc = 2 ]"
   done
-  # Truncated in the middle of its data.
-  head -c $(((hl + size) / 2)) "$work/$archive.qza" > "$work/t.qza"
+  # Truncated in the middle of its data: said so, with the size it was cut to, by test and list.
+  cut=$(((hl + size) / 2))
+  head -c $cut "$work/$archive.qza" > "$work/t.qza"
   q test "$work/t.qza"
   check "$archive truncated: exit 2" rc_is 2
   check "$archive truncated: one line" err_lines 1
-  check "$archive truncated: the block and its cause named" err_has 'block [0-9]*: truncated record'
+  check "$archive truncated: truncation and size named" err_has "is truncated at byte $cut: the data of"
+  q list "$work/t.qza"
+  check "$archive truncated, list: exit 2" rc_is 2
+  check "$archive truncated, list: the listing all the same" out_has "乱数.bin"
+  check "$archive truncated, list: truncation named" err_has "is truncated at byte $cut"
 done
+q list "$work/a1.qza"
+check "whole archive, list: exit 0" rc_is 0
+
+# What is at the path, named before any archive is looked for.
+mkdir "$work/folder"; : > "$work/empty"; mkfifo "$work/fifo"; ln -s nowhere "$work/gone"
+while IFS='|' read -r path cause; do
+  q list "$path"
+  check "list $path: exit 2" rc_is 2
+  check "list $path: $cause" err_has "$cause"
+done <<EOT
+$work/folder|'$work/folder' is a folder
+$work/empty|'$work/empty' is empty
+/dev/null|'/dev/null' is a device, FIFO or socket
+$work/fifo|is a device, FIFO or socket
+$work/gone|is a link to nothing
+$work/none|cannot open '$work/none': no such file
+EOT
+
+# A version digit this qza does not know: read as "QZA0", as the self-extractor reads it, with a
+# warning (the digit set in a "QZA0" archive, its header CRC made again).
+python3 - "$work/a0.qza" "$work/v7.qza" <<'PY'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[3] = ord('7')
+length = struct.unpack_from('<I', data, 12)[0]
+struct.pack_into('<I', data, length - 4, zlib.crc32(bytes(data[:length - 4])))
+open(sys.argv[2], 'wb').write(data)
+PY
+q test "$work/v7.qza"
+check "version 7: tested as format 0" rc_is 0
+check "version 7: warned" err_has "unknown format version '7', read as format 0"
 # A record whose tag is unknown: its number in the data area and the cause.
 for vector in block-unknown-tag unknown-tag-mid-stream; do
   q test "$(dirname "$0")/../vectors/invalid/$vector.qza"

@@ -10,8 +10,9 @@
 # decoded ahead on two workers, restored byte for byte.
 # qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side;
 # then create and extract with the program, the source, the archive and the destination in
-# folders CP932 cannot write. Every run's exit code: 0 done, 1 cancelled or answered no, 2 failed.
-# The self-extractor's command line: -o -y -q, -n, -t, -l and an unknown option.
+# folders CP932 cannot write; and Ctrl-C in the middle of a create and of an extract. Every
+# run's exit code: 0 done, 1 cancelled or answered no, 2 failed. The self-extractor's command
+# line: -o -y -q, -n, -t, -l and an unknown option.
 #   run.sh QZA_TOOL WINDOWS_STUB [WINDOWS_QZA_EXE [SCREENSHOT_FOLDER]]
 # A missing Windows program skips its part ("-" or "" names none); with neither, the test is
 # skipped. Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
@@ -428,6 +429,30 @@ run_tool_scenario() {
   check "non-CP932 folders: qza.exe extract, exit code 0" [ "$rc" = 0 ] || cat "$work/extract-unicode.out"
   check "non-CP932 folders: every file restored in Müller, named as in the source" \
     same_tree "$src" "$unicode/Müller/日本語フォルダ"
+
+  # Ctrl-C (Wine turns SIGINT into the console's Ctrl-C event) once the unfinished archive, then the
+  # unfinished output file, exists: taken back though still open, exit code 2, one line saying so.
+  local big=$drive/中断
+  mkdir -p "$big/x"
+  seq 1 6000000 > "$big/big.txt"
+  interrupt_tool() {  # interrupt_tool FILE ARGS...: qza.exe in C:\中断, Ctrl-C once FILE is not empty
+    local file=$1 pid n=0
+    shift
+    (cd "$big" && exec "$wine" 'C:\Zoë\qza.exe' "$@" >"$work/interrupt.out" 2>&1) &
+    pid=$!
+    while [ ! -s "$file" ] && kill -0 $pid 2>/dev/null && [ $n -lt 3000 ]; do sleep 0.01; n=$((n + 1)); done
+    kill -INT $pid 2>/dev/null
+    wait $pid
+    rc=$?
+  }
+  interrupt_tool "$big/a.qza.part" create --threads 1 a.qza big.txt
+  check "qza.exe create, Ctrl-C: exit code 2" [ "$rc" = 2 ]
+  check "qza.exe create, Ctrl-C: no archive, no .part" bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/a.qza.part' ]"
+  check "qza.exe create, Ctrl-C: says so" grep -q 'interrupted; removed the unfinished' "$work/interrupt.out"
+  "$qza" create -q --format 0 "$big/b.qza" "$big/big.txt"
+  interrupt_tool "$big/x/big.txt" extract --threads 1 -C x b.qza
+  check "qza.exe extract, Ctrl-C: exit code 2" [ "$rc" = 2 ]
+  check "qza.exe extract, Ctrl-C: the unfinished file removed" [ ! -e "$big/x/big.txt" ]
 }
 
 if [ -n "$have_stub" ]; then

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ArchiveReader.h"
+#include "StagedOutputs.h"
 #include "ArchiveTestSupport.h"
 #include "ArchiveWriter.h"
 #include "Crc32.h"
@@ -367,6 +368,95 @@ TEST(Extraction, SkippedEncipheredEntryKeepsTheSolidKeystream) {
     EXPECT_EQ(readBytes(dir.system("out\\b")), files[1].bytes);
 }
 
+TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
+    // Entries that start mid-block and span blocks, an empty one, a name with 0x5C trail bytes.
+    const std::vector<SourceFile> files = {
+        {"a.txt", generatedBytes(1000, 1)},
+        {"dir\\big.bin", generatedBytes(0x100000 + 5000, 2)},
+        {"empty", {}},
+        {"\x95\x5C\\\x83\x5C.txt", generatedBytes(7000, 3)},
+        {"z.txt", generatedBytes(300, 4)},
+    };
+    const struct {
+        const char* label;
+        std::vector<size_t> chosen;  // indexes into files
+    } selections[] = {{"first only", {0}}, {"middle two", {2, 3}}, {"last only", {files.size() - 1}}, {"none", {}}};
+    for (const FormatCase& format : {kFormats[0], kFormats[2]}) {
+        for (bool enciphered : {false, true}) {
+            TempDir dir;
+            WriterOptions options;
+            options.formatVersion = format.version;
+            options.compress = format.compress;
+            options.encipherData = enciphered;
+            const std::string archive = writeArchive(dir, files, options);
+            for (const auto& selection : selections) {
+                SCOPED_TRACE(std::string(format.label) + (enciphered ? ", enciphered, " : ", ") + selection.label);
+                const std::string destination = dir.system(std::string("out-") + selection.label);
+                platform::makeDirectory(destination);
+                ArchiveReader reader;
+                prepareReader(reader, archive, destination);
+                reader.passwordGiven = 1;
+                reader.selected.assign(files.size(), 0);
+                std::vector<SourceFile> expected;
+                for (size_t i : selection.chosen) {
+                    reader.selected[i] = 1;
+                    expected.push_back(files[i]);
+                }
+                ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+                EXPECT_EQ(events().count(notifyEntryStart), expected.size());
+                EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+                expectRestored(destination, expected);
+                std::vector<std::string> written;
+                for (size_t i = 0; i < files.size(); ++i) {
+                    std::string name;
+                    platform::utf8FromCp932(files[i].name, &name);
+                    if (platform::pathExists(destination + "\\" + name)) written.push_back(name);
+                }
+                EXPECT_EQ(written.size(), expected.size());
+                // Nothing past the last selected entry is restored: a solid stream stops there.
+                if (format.version == 1 && !selection.chosen.empty()) {
+                    uint64_t through = 0;
+                    for (size_t i = 0; i <= selection.chosen.back(); ++i) through += files[i].bytes.size();
+                    EXPECT_EQ(progress().lastDone, through);
+                }
+            }
+        }
+    }
+}
+
+// The second entry repeats the first, so its coded blocks lean on what decoding the first left in
+// stage 3's position table and the block output buffer: passing the first by, unselected or
+// skipped as existing, must leave that state as decoding it would.
+TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + " of the text\n";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    const std::vector<SourceFile> files = {{"a.txt", bytes}, {"b.txt", bytes}, {"c.txt", bytes}};
+    for (const FormatCase& format : {kFormats[1], kFormats[2]}) {
+        for (bool bySelection : {true, false}) {
+            SCOPED_TRACE(std::string(format.label) + (bySelection ? ", unselected" : ", skipped as existing"));
+            TempDir dir;
+            WriterOptions options;
+            options.formatVersion = format.version;
+            options.compress = true;
+            const std::string archive = writeArchive(dir, files, options);
+            const std::string destination = dir.system("out");
+            platform::makeDirectory(destination);
+            ArchiveReader reader;
+            prepareReader(reader, archive, destination);
+            if (bySelection) {
+                reader.selected = {0, 1, 0};
+            } else {
+                writeBytes(destination + "\\a.txt", {'o'});
+                events().answers[notifyOutputExists] = answerSkip;
+            }
+            ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+            EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+            EXPECT_EQ(readBytes(destination + "\\b.txt"), bytes);
+        }
+    }
+}
+
 TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
     const std::vector<uint8_t> a = generatedBytes(10, 60), b = generatedBytes(10, 61);
     std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
@@ -396,6 +486,12 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
     }
 }
 
+// Staged outputs that keep what they were told of the temporary files being written.
+struct TellingStaging : StagedOutputs {
+    std::vector<std::string> told;
+    void writingTo(const std::string& systemPath) override { told.push_back(systemPath); }
+};
+
 struct StagedCase {
     const char* label;
     int32_t staged;
@@ -421,9 +517,17 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
         writeBytes(dir.system("c.qza"), archive);
         ArchiveReader reader;
         prepareReader(reader, dir.system("c.qza"), dir.system("out"));
-        reader.stagedOutputs = c.staged;
-        reader.keepBroken = c.keepBroken;
+        TellingStaging staging;
+        staging.keepBroken = c.keepBroken != 0;
+        if (c.staged) reader.staging = &staging;
         EXPECT_EQ(reader.extractAll(), 1);
+        if (c.staged) {
+            // Each temporary file was named while it was written, and none is left pending.
+            ASSERT_EQ(staging.told.size(), 4u);
+            EXPECT_EQ(staging.told[0], dir.system("out\\d\\.qza-1.part"));
+            EXPECT_EQ(staging.told[1], "");
+            EXPECT_EQ(staging.told[3], "");
+        }
         EXPECT_EQ(events().count(notifyFileCrcError), 1u);
         EXPECT_EQ(exists(dir.system("out\\d\\a")), c.brokenStays);
         EXPECT_EQ(readBytes(dir.system("out\\d\\b")), b);
@@ -455,7 +559,8 @@ TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
         ASSERT_EQ(symlink(outside.nativePath().c_str(), (out + "/dir").c_str()), 0);
         ArchiveReader reader;
         prepareReader(reader, dir.system("l.qza"), dir.system("out"));
-        reader.stagedOutputs = staged;
+        StagedOutputs staging;
+        if (staged) reader.staging = &staging;
         events().answers[notifyOutputExists] = answerOverwrite;
         EXPECT_EQ(reader.anyOutputExists(), 1);
         EXPECT_EQ(reader.extractAll(), 0);

@@ -70,6 +70,20 @@ TEST(CommandLine, ExtractOptionsAndOptionsAfterOperands) {
     EXPECT_FALSE(line.offsetGiven);
 }
 
+TEST(CommandLine, SelectionOperandsAndRepeatedExcludes) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"extract", "a.qza", "sub/a.txt", "--exclude", "*.bak", "*.md", "--exclude=.git"},
+                                 &line, &error))
+        << error;
+    EXPECT_EQ(line.archive, "a.qza");
+    EXPECT_EQ(line.selection, (std::vector<std::string>{"sub/a.txt", "*.md"}));
+    EXPECT_EQ(line.excludes, (std::vector<std::string>{"*.bak", ".git"}));
+    ASSERT_TRUE(parseCommandLine({"create", "--exclude", "*.o", "a.qza", "src"}, &line, &error)) << error;
+    EXPECT_EQ(line.excludes, std::vector<std::string>{"*.o"});
+    EXPECT_TRUE(line.selection.empty());
+}
+
 TEST(CommandLine, DoubleDashMakesOperandsOfDashNames) {
     CommandLine line;
     std::string error;
@@ -92,7 +106,7 @@ TEST(CommandLine, SfxStubChoice) {
 TEST(CommandLine, HelpAfterAVerbNamesTheVerb) {
     const struct {
         std::vector<std::string> arguments;
-        Verb helpFor;
+        Verb helpVerb;
     } cases[] = {
         {{"help"}, Verb::none},
         {{"sfx", "--help"}, Verb::sfx},
@@ -106,11 +120,13 @@ TEST(CommandLine, HelpAfterAVerbNamesTheVerb) {
         std::string error;
         ASSERT_TRUE(parseCommandLine(c.arguments, &line, &error)) << c.arguments.back() << ": " << error;
         EXPECT_EQ(line.verb, Verb::help);
-        EXPECT_EQ(line.helpFor, c.helpFor);
+        EXPECT_EQ(line.helpVerb, c.helpVerb);
     }
-    // Only sfx has more to say: the self-extractor's own command line and exit codes.
-    EXPECT_NE(std::string(verbHelpText(Verb::sfx)).find("-o DIR"), std::string::npos);
-    EXPECT_STREQ(verbHelpText(Verb::extract), "");
+    // Each verb's help names its own options: sfx also the self-extractor's command line.
+    EXPECT_NE(verbHelpText(Verb::sfx).find("-o DIR"), std::string::npos);
+    EXPECT_NE(verbHelpText(Verb::create).find("--order kind|path"), std::string::npos);
+    EXPECT_NE(verbHelpText(Verb::extract).find("--keep-broken"), std::string::npos);
+    EXPECT_EQ(verbHelpText(Verb::extract).find("-o DIR"), std::string::npos);
     // After "--" it is an operand like any other.
     CommandLine line;
     std::string error;
@@ -144,7 +160,9 @@ TEST(CommandLine, Refusals) {
         {{}, "no command"},
         {{"frobnicate", "a"}, "unknown command"},
         {{"list"}, "needs an archive"},
-        {{"list", "a", "b"}, "one archive"},
+        {{"list", "--exclude", "", "a"}, "--exclude needs"},
+        {{"test", "--json", "a"}, "not an option of 'test'"},
+        {{"extract", "-q", "--verbose", "a"}, "exclude each other"},
         {{"create", "a.qza"}, "at least one"},
         {{"list", "--store", "a"}, "not an option of 'list'"},
         {{"test", "-C", "d", "a"}, "not an option of 'test'"},
@@ -171,6 +189,70 @@ TEST(CommandLine, Refusals) {
         EXPECT_FALSE(parseCommandLine(c.arguments, &line, &error)) << shown;
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << shown << " -> " << error;
     }
+}
+
+TEST(CommandLine, HelpAndVersionForms) {
+    const struct {
+        std::vector<std::string> arguments;
+        Verb verb;
+        Verb helpVerb;
+    } cases[] = {
+        {{"help"}, Verb::help, Verb::none},
+        {{"--help"}, Verb::help, Verb::none},
+        {{"-h"}, Verb::help, Verb::none},
+        {{"help", "create"}, Verb::help, Verb::create},
+        {{"create", "--help"}, Verb::help, Verb::create},
+        // Asked for help, the rest of the line is not judged.
+        {{"extract", "--bogus", "-h"}, Verb::help, Verb::extract},
+        {{"sfx", "x", "--help", "--stub"}, Verb::help, Verb::sfx},
+        {{"--version"}, Verb::version, Verb::none},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        std::string error;
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += "[" + a + "]";
+        ASSERT_TRUE(parseCommandLine(c.arguments, &line, &error)) << shown << ": " << error;
+        EXPECT_EQ(line.verb, c.verb) << shown;
+        EXPECT_EQ(line.helpVerb, c.helpVerb) << shown;
+    }
+    // After "--" it is an operand.
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"create", "a.qza", "--", "--help"}, &line, &error)) << error;
+    EXPECT_EQ(line.verb, Verb::create);
+    EXPECT_EQ(line.paths, std::vector<std::string>{"--help"});
+    EXPECT_FALSE(parseCommandLine({"help", "frobnicate"}, &line, &error));
+}
+
+TEST(CommandLine, VerbHelpNamesEveryOptionTheVerbTakes) {
+    const struct {
+        Verb verb;
+        std::vector<std::string> options;
+    } cases[] = {
+        {Verb::list, {"--offset", "--password-file", "--exclude", "--json", "-q", "-v"}},
+        {Verb::test, {"--offset", "--password-file", "--threads"}},
+        {Verb::extract, {"-C DIR", "--overwrite", "--skip-existing", "--offset", "--password-file", "--threads"}},
+        {Verb::create, {"--format", "--store", "--encrypt-header", "--encrypt-data", "--password-file", "--threads",
+                        "not encryption"}},
+        {Verb::sfx, {"--stub", "--format", "--encrypt-data", "--no-follow", "--exclude", "-q", "not encryption"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = verbHelpText(c.verb);
+        EXPECT_EQ(text.rfind(std::string("usage: qza ") + verbName(c.verb), 0), 0u) << text;
+        for (const std::string& option : c.options) {
+            EXPECT_NE(text.find(option), std::string::npos) << verbName(c.verb) << " lacks " << option;
+        }
+    }
+}
+
+TEST(CommandLine, UsageErrorHintNamesTheVerb) {
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine({"create", "--frob", "a", "b"}, &line, &error));
+    EXPECT_EQ(usageHint(line), "see 'qza create --help'");
+    EXPECT_FALSE(parseCommandLine({"frobnicate"}, &line, &error));
+    EXPECT_EQ(usageHint(line), "see 'qza --help'");
 }
 
 }  // namespace

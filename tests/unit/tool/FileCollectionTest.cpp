@@ -91,6 +91,45 @@ TEST(FileCollection, WalksFoldersDepthFirstInByteOrderUnderTheOperandsName) {
     EXPECT_EQ(files[2].size, 0u);
 }
 
+TEST(FileCollection, NamesTwiceAreRefusedAndNamesDifferingInCaseWarned) {
+    const struct {
+        const char* label;
+        std::vector<std::vector<std::string>> operands;  // per operand folder: the file names in it
+        bool accepted;
+        size_t caseWarnings;
+    } cases[] = {
+        {"distinct", {{"a", "b"}}, true, 0},
+        {"same name from two operands", {{"x"}, {"x"}}, false, 0},
+        {"case only", {{"Read.me", "READ.ME"}}, true, 1},
+        // The exact pair sits between names that differ in case only: still found.
+        {"case group around a repeat", {{"a"}, {"A"}, {"a"}}, false, 1},
+        {"Greek", {{"\xCE\xB1", "\xCE\x91"}}, true, 1},         // α, Α
+        {"full-width Latin", {{"\xEF\xBD\x81", "\xEF\xBC\xA1"}}, true, 1},  // ａ, Ａ
+        {"not letters", {{"1", "!"}}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        std::vector<std::string> operands;
+        for (size_t i = 0; i < c.operands.size(); ++i) {
+            const std::string folder = dir.nativePath() + "/op" + std::to_string(i) + "/same";
+            std::filesystem::create_directories(folder);
+            for (const std::string& name : c.operands[i]) writeFile(folder + "/" + name, name);
+            operands.push_back(folder);
+        }
+        std::vector<WriterInput> files;
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_EQ(collectFiles(operands, CollectOptions(), &files, &error, &warnings), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("would both be stored as"), std::string::npos) << error;
+        }
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [](const std::string& w) { return w.find("differ only in case") != std::string::npos; }),
+                  static_cast<std::ptrdiff_t>(c.caseWarnings));
+    }
+}
+
 TEST(FileCollection, ExcludesTheArchiveBeingWritten) {
     TempDir dir;
     writeFile(dir.nativePath() + "/keep", "k");

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Ctrl-C (SIGINT) and SIGTERM in the middle of a run: "qza create" leaves neither the archive nor
+# ARCHIVE.part; "qza extract" removes the file it was writing and keeps the ones it had finished;
+# each says so in one line and exits 128 plus the signal. The run is caught while its unfinished
+# file exists, stopped there, sent the signal and let go on, so the moment does not depend on speed.
+#   tool_interrupt.sh QZA
+. "$(dirname "$0")/tool_common.inc"
+
+mkdir -p "$work/src/big"
+echo first > "$work/src/big/0-first.txt"
+seq 1 12000000 > "$work/src/big/1-large.txt"   # about 90 MB: several seconds of work either way
+echo last > "$work/src/big/2-last.txt"
+
+# interrupt SIGNAL FILE COMMAND...: runs qza, stops it once FILE holds more than 100 bytes, sends the
+# signal, lets it go on; rc, $work/err as q leaves them.
+interrupt() {
+  local signal=$1 file=$2
+  shift 2
+  "$qza" "$@" >"$work/out" 2>"$work/err" </dev/null &
+  local pid=$! waited=0
+  # More than a few bytes: the small files before it pass through the same temporary name.
+  while [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -le 100 ] && kill -0 $pid 2>/dev/null &&
+        [ $waited -lt 6000 ]; do sleep 0.01; waited=$((waited + 1)); done
+  kill -STOP $pid 2>/dev/null
+  kill -$signal $pid 2>/dev/null
+  kill -CONT $pid 2>/dev/null
+  wait $pid
+  rc=$?
+}
+
+for signal in INT TERM; do
+  code=$((128 + $(kill -l $signal)))
+  interrupt $signal "$work/a.qza.part" create --threads 1 "$work/a.qza" "$work/src/big"
+  check "create, SIG$signal: exit $code" rc_is $code
+  check "create, SIG$signal: no archive, no .part" absent "$work/a.qza"
+  check "create, SIG$signal: says so" err_has "interrupted; removed the unfinished '$work/a.qza.part'"
+done
+
+q create --format 0 "$work/a.qza" "$work/src/big"
+check "whole archive made" rc_is 0
+mkdir "$work/x"
+# Each file is written under a temporary name in its folder and renamed once checked: the
+# temporary file is the unfinished one.
+interrupt INT "$work/x/big/.qza-1.part" extract --threads 1 -C "$work/x" "$work/a.qza"
+check "extract, SIGINT: exit 130" rc_is 130
+check "extract, SIGINT: the unfinished file removed" bash -c "[ ! -e '$work/x/big/1-large.txt' ] && [ ! -e '$work/x/big/.qza-1.part' ]"
+check "extract, SIGINT: the finished file kept" cmp -s "$work/src/big/0-first.txt" "$work/x/big/0-first.txt"
+check "extract, SIGINT: the next file not begun" bash -c "[ ! -e '$work/x/big/2-last.txt' ]"
+check "extract, SIGINT: says so" err_has "interrupted; removed the unfinished '$work/x/big/.qza-1.part'"
+
+# Overwriting: an interruption takes back the new file, never the one it was to replace.
+mkdir -p "$work/y/big"
+echo old > "$work/y/big/1-large.txt"
+interrupt INT "$work/y/big/.qza-1.part" extract --threads 1 --overwrite -C "$work/y" "$work/a.qza"
+check "extract --overwrite, SIGINT: exit 130" rc_is 130
+check "extract --overwrite, SIGINT: the file it was to replace kept" bash -c "[ \"\$(cat '$work/y/big/1-large.txt')\" = old ]"
+check "extract --overwrite, SIGINT: no temporary file left" bash -c "[ ! -e '$work/y/big/.qza-1.part' ]"
+
+finish

@@ -1,0 +1,141 @@
+// The help of qza: the general usage, each verb's usage with its options, the version line and
+// the hint printed after a usage error. Kept beside the parser so that both change together.
+#include "CommandLine.h"
+
+#ifndef QZA_VERSION
+#define QZA_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const kEncipherNote =
+    "The keystream of --encrypt-header and --encrypt-data (a pseudo-random generator XORed over the\n"
+    "bytes) hides names and contents from casual reading; it is not encryption and does not protect\n"
+    "them from anyone who wants to read them.\n";
+
+const char* const kCreateOptionsText =
+    "  -1 .. -9            the level: -1 to -3 decode fastest, -4 to -8 balance (default -6; -7 and\n"
+    "                      -8 try more), -9 is smallest\n"
+    "  --order kind|path   kind (default): files by extension, name and size, which compresses\n"
+    "                      better; path: in the order they were found. Listing and extraction follow it\n"
+    "  --format 0|1        0: each file by itself; 1 (default): all files as one solid stream\n"
+    "  --store             store without compressing\n"
+    "  --encrypt-header    hide the names behind the format's keystream (see below)\n"
+    "  --encrypt-data      hide the contents behind the format's keystream (see below)\n"
+    "  --password-file F   the pass phrase for the keystream: F's bytes less one final line feed\n"
+    "  --threads N         compress on N threads (default: one per processor)\n"
+    "  --no-follow         leave links out (default: store what a link leads to)\n"
+    "  --exclude PATTERN   leave out the files and folders PATTERN chooses (may be given again)\n"
+    "FIFOs, sockets, devices, links to nothing and links back to a folder above them are left out,\n"
+    "each with a warning, and the run ends with exit code 1.\n";
+
+const char* const kReadOptionsText =
+    "  --exclude PATTERN   leave out the files PATTERN chooses (may be given again)\n"
+    "  --offset N          the archive starts at byte N of the file (default: found by itself)\n"
+    "  --password-file F   the password: F's bytes less one final line feed\n";
+
+const char* const kSelectionNote =
+    "NAME is an entry's name as listed, with '/' or '\\' between levels; a folder's name chooses\n"
+    "everything below it; '*' matches any run of characters, '?' one. Without NAME, every file.\n"
+    "An --exclude PATTERN without a separator also matches any one level of a name ('.git').\n";
+
+const char* const kVerbosityText =
+    "  -q, --quiet         errors only: no progress, warnings or summary\n"
+    "  -v, --verbose       each file's name as it is handled\n";
+
+const char* const kPasswordNote =
+    "Without --password-file the password is asked on the terminal; an empty one means the format's\n"
+    "default pass phrase.\n";
+
+const char* const kExitCodes =
+    "Exit codes: 0 success; 1 finished with warnings (a file failed its CRC check, or was left out);\n"
+    "2 failure; interrupted, the unfinished file removed: 130 after Ctrl-C (128 plus the signal;\n"
+    "on Windows 2).\n";
+
+const char* const kStubOptionsText =
+    "--encrypt-data is refused: the self-extractor has no password to restore such files.\n"
+    "\n"
+    "The self-extractor asks for the destination folder, and once before overwriting files.\n"
+    "For scripts and installers it takes these options (none: it asks as above):\n"
+    "  -o DIR  extract into DIR (made when missing), without the folder question\n"
+    "  -y      overwrite existing files without asking\n"
+    "  -n      extract nothing when some file exists already\n"
+    "  -q      quiet: no window, bar or message; without -o it extracts into its own\n"
+    "          folder, and without -y it keeps existing files (exit code 1)\n"
+    "  -t      test: decode and check every file, write nothing\n"
+    "  -l      list the files (Windows: in a message box; Linux: on standard output)\n"
+    "  -h      a short usage\n"
+    "Its exit code: 0 every file restored (or the archive is empty); 1 the folder question\n"
+    "cancelled or overwriting declined; 2 failed, a file's CRC error included. An unknown\n"
+    "option shows the usage and exits with 2.\n";
+
+}  // namespace
+
+std::string usageText() {
+    return std::string(
+               "usage: qza COMMAND [OPTION...] ARCHIVE [PATH...]\n"
+               "  qza list    ARCHIVE [NAME...]  list the files of an archive\n"
+               "  qza test    ARCHIVE [NAME...]  decode every file and check its CRC, writing nothing\n"
+               "  qza extract ARCHIVE [NAME...]  restore the files below a folder\n"
+               "  qza create  ARCHIVE PATH...    make an archive of files and folders\n"
+               "  qza sfx     OUTPUT PATH...     make a self-extractor of files and folders\n"
+               "  qza help COMMAND               the options of COMMAND (also: qza COMMAND --help)\n"
+               "  qza --version\n") +
+           kExitCodes;
+}
+
+std::string verbHelpText(Verb verb) {
+    switch (verb) {
+    case Verb::list:
+        return std::string("usage: qza list [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
+                           "Lists each file of ARCHIVE (a plain archive or a self-extractor): size, last-write\n"
+                           "time, attributes (read-only, hidden, system, archive) and name.\n"
+                           "Options:\n") +
+               kReadOptionsText + "  --json              one JSON document: name, size, time (UTC), attributes, CRC\n"
+               "                      of each file, and the totals\n" +
+               kVerbosityText + kSelectionNote;
+    case Verb::test:
+        return std::string("usage: qza test [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
+                           "Decodes every file of ARCHIVE and checks its CRC; writes nothing.\n"
+                           "Options:\n") +
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kVerbosityText +
+               kSelectionNote + kPasswordNote + kExitCodes;
+    case Verb::extract:
+        return std::string("usage: qza extract [OPTION...] ARCHIVE [NAME|PATTERN...]\n"
+                           "Restores the files of ARCHIVE below a folder.\n"
+                           "Options:\n"
+                           "  -C DIR              restore below DIR (default: the current folder)\n"
+                           "  --overwrite         replace existing files without asking\n"
+                           "  --skip-existing     leave existing files as they are\n"
+                           "  --force             skip the check of the destination's free space\n"
+                           "  --keep-broken       keep a file that fails its CRC check (default: removed)\n") +
+               kReadOptionsText + "  --threads N         decode on up to N threads\n" + kVerbosityText +
+               "Without --overwrite or --skip-existing, existing files are asked about once, on the\n"
+               "terminal. The destination's free space is checked first; each file is written under a\n"
+               "temporary name and put in place once its CRC has checked out.\n" +
+               kSelectionNote + kPasswordNote + kExitCodes;
+    case Verb::create:
+        return std::string("usage: qza create [OPTION...] ARCHIVE PATH...\n"
+                           "Makes ARCHIVE of the files and folders PATH, each under its own last name.\n"
+                           "Options:\n") +
+               kCreateOptionsText + kVerbosityText + kEncipherNote + kExitCodes;
+    case Verb::sfx:
+        return std::string("usage: qza sfx [OPTION...] OUTPUT PATH...\n"
+                           "Makes the self-extractor OUTPUT: a stub program followed by an archive of PATH.\n"
+                           "Options:\n"
+                           "  --stub windows|linux|FILE   the stub (default: windows)\n") +
+               kCreateOptionsText + kVerbosityText + kEncipherNote + kExitCodes + kStubOptionsText;
+    case Verb::none:
+    case Verb::help:
+    case Verb::version:
+        break;
+    }
+    return usageText();
+}
+
+std::string versionText() { return "qza " QZA_VERSION "\n"; }
+
+std::string usageHint(const CommandLine& commandLine) {
+    const char* name = verbName(commandLine.verb);
+    return name == nullptr ? "see 'qza --help'" : std::string("see 'qza ") + name + " --help'";
+}
