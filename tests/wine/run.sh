@@ -450,9 +450,11 @@ run_tool_scenario() {
   check "qza.exe create, Ctrl-C: no archive, no .part" bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/a.qza.part' ]"
   check "qza.exe create, Ctrl-C: says so" grep -q 'interrupted; removed the unfinished' "$work/interrupt.out"
   "$qza" create -q --format 0 "$big/b.qza" "$big/big.txt"
-  interrupt_tool "$big/x/big.txt" extract --threads 1 -C x b.qza
+  # The output is written under a temporary name and renamed once checked: that file is the unfinished one.
+  interrupt_tool "$big/x/.qza-1.part" extract --threads 1 -C x b.qza
   check "qza.exe extract, Ctrl-C: exit code 2" [ "$rc" = 2 ]
-  check "qza.exe extract, Ctrl-C: the unfinished file removed" [ ! -e "$big/x/big.txt" ]
+  check "qza.exe extract, Ctrl-C: the unfinished file removed" \
+    bash -c "[ ! -e '$big/x/big.txt' ] && [ ! -e '$big/x/.qza-1.part' ]"
 }
 
 if [ -n "$have_stub" ]; then
