@@ -7,23 +7,9 @@
 namespace {
 
 // A name of the form ".qza-N.part" for a staged output.
-std::string stagingName(uint32_t n) {
-    char digits[12];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    std::string name = ".qza-";
-    while (count > 0) {
-        name.push_back(digits[--count]);
-    }
-    name.append(".part");
-    return name;
-}
+std::string stagingName(uint32_t n) { return ".qza-" + std::to_string(n) + ".part"; }
 
 }  // namespace
-
 
 platform::FileHandle StagedOutputs::createTemporary(const platform::Folder& folder, std::string* name) {
     for (uint32_t n = 1; n <= 1000; ++n) {
