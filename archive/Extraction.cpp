@@ -61,7 +61,7 @@ public:
         if (!adopt(staging_->createTemporary(*folder, &name), name)) {
             return false;
         }
-        staging_->writingTo(memberPath(name));
+        staging_->writingTo(platform::memberPath(*folder, name));
         return true;
     }
     // Time and attributes through the open file, which is then closed and, when staged, renamed into
@@ -99,14 +99,6 @@ private:
         writtenAs_ = name;
         return true;
     }
-    std::string memberPath(const std::string& name) const {
-        std::string path = folder->path;
-        if (!path.empty() && path.back() != '\\') {
-            path += '\\';
-        }
-        return path + name;
-    }
-
     StagedOutputs* staging_;
     std::string writtenAs_;
 };

@@ -93,11 +93,22 @@ struct Folder {
     FileHandle handle = kInvalidHandle;
     std::string path;
 };
+// The system path of a member of an open folder: the folder's path and the name.
+inline std::string memberPath(const Folder& folder, const std::string& name) {
+    std::string path = folder.path;
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    return path + name;
+}
 enum class NodeKind { none, file, folder, link, other };  // link: a symbolic link or reparse point
 
 // Opens the folder at path (a link there is followed). False when no folder is there.
 bool openFolder(const std::string& path, Folder* folder);
-void closeFolder(Folder* folder);
+inline void closeFolder(Folder* folder) {
+    closeFile(folder->handle);
+    folder->handle = kInvalidHandle;
+}
 // What the member name of parent is, a link not followed; none when nothing is there.
 NodeKind nodeKind(const Folder& parent, const std::string& name);
 // Opens the member name of parent as a folder into *child, making it first when it is missing and

@@ -404,11 +404,6 @@ bool openFolder(const std::string& path, Folder* folder) {
     return true;
 }
 
-void closeFolder(Folder* folder) {
-    closeFile(folder->handle);
-    folder->handle = kInvalidHandle;
-}
-
 NodeKind nodeKind(const Folder& parent, const std::string& name) {
     struct stat st;
     if (!isMemberName(name) || fstatat(descriptorOf(parent.handle), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -433,11 +428,7 @@ bool openSubfolder(const Folder& parent, const std::string& name, bool make, Fol
         return false;
     }
     child->handle = FileHandle(fd);
-    child->path = parent.path;
-    if (child->path.empty() || child->path.back() != '\\') {
-        child->path += '\\';
-    }
-    child->path += name;
+    child->path = memberPath(parent, name);
     return true;
 }
 

@@ -24,13 +24,8 @@ bool widePath(const std::string& systemPath, WideText* wide) {
 
 // A member's wide path: the folder's path and the name. The extraction hands over single levels of
 // names judged safe (no separator, no "." or ".."), so the name is not judged again here.
-bool memberPath(const Folder& parent, const std::string& name, WideText* wide) {
-    std::string path = parent.path;
-    if (path.empty() || path.back() != '\\') {
-        path += '\\';
-    }
-    path += name;
-    return widePath(path, wide);
+bool wideMemberPath(const Folder& parent, const std::string& name, WideText* wide) {
+    return widePath(memberPath(parent, name), wide);
 }
 
 NodeKind kindOf(DWORD attributes) {
@@ -172,20 +167,15 @@ bool openFolder(const std::string& path, Folder* folder) {
     return true;
 }
 
-void closeFolder(Folder* folder) {
-    closeFile(folder->handle);
-    folder->handle = kInvalidHandle;
-}
-
 // The attributes of a link are its own: GetFileAttributesW does not follow it.
 NodeKind nodeKind(const Folder& parent, const std::string& name) {
     WideText wide;
-    return memberPath(parent, name, &wide) ? kindOf(GetFileAttributesW(wide.c_str())) : NodeKind::none;
+    return wideMemberPath(parent, name, &wide) ? kindOf(GetFileAttributesW(wide.c_str())) : NodeKind::none;
 }
 
 bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child) {
     WideText wide;
-    if (!memberPath(parent, name, &wide)) {
+    if (!wideMemberPath(parent, name, &wide)) {
         return false;
     }
     if (make) {
@@ -208,7 +198,7 @@ bool openSubfolder(const Folder& parent, const std::string& name, bool make, Fol
 
 FileHandle createNewFile(const Folder& parent, const std::string& name) {
     WideText wide;
-    if (!memberPath(parent, name, &wide)) {
+    if (!wideMemberPath(parent, name, &wide)) {
         return kInvalidHandle;
     }
     // Delete shared, so that an interruption can take back the file while it is still open.
@@ -219,7 +209,7 @@ FileHandle createNewFile(const Folder& parent, const std::string& name) {
 
 bool removeNode(const Folder& parent, const std::string& name) {
     WideText wide;
-    if (!memberPath(parent, name, &wide)) {
+    if (!wideMemberPath(parent, name, &wide)) {
         return false;
     }
     HANDLE h = openNodeItself(wide);
@@ -237,7 +227,7 @@ bool removeNode(const Folder& parent, const std::string& name) {
 bool renameNode(const Folder& parent, const std::string& from, const std::string& to) {
     WideText wideFrom;
     WideText wideTo;
-    if (!memberPath(parent, from, &wideFrom) || !memberPath(parent, to, &wideTo)) {
+    if (!wideMemberPath(parent, from, &wideFrom) || !wideMemberPath(parent, to, &wideTo)) {
         return false;
     }
     // A read-only file in the way refuses to be replaced: it is removed first.

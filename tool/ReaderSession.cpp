@@ -36,24 +36,8 @@ int32_t ReaderSession::onNotify(int32_t code, std::string text) {
 }
 
 int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
-    if (active_ != nullptr) active_->progressed(done, total);
+    if (active_ != nullptr) active_->progress_.update(done, total);
     return 1;
-}
-
-void ReaderSession::progressed(uint32_t done, uint32_t total) {
-    progress_.update(done, total);
-    progressDone_ = done;
-    // Every byte of the file being written is in it: an interruption from here on leaves it whole.
-    if (unfinishedSet_ && done >= unfinishedEnd_) {
-        console::setUnfinishedFile(std::string());
-        unfinishedSet_ = false;
-    }
-}
-
-void ReaderSession::markUnfinished(const std::string& nativePath, uint64_t size) {
-    unfinishedEnd_ = uint64_t(progressDone_) + size;
-    unfinishedSet_ = size != 0 && !nativePath.empty();
-    console::setUnfinishedFile(unfinishedSet_ ? nativePath : std::string());
 }
 
 bool ReaderSession::open() {
@@ -124,7 +108,6 @@ bool ReaderSession::run() {
     events_.clear();
     nextEntry_ = 0;
     filesDone_ = bytesDone_ = filesLeft_ = 0;
-    progressDone_ = 0;
     // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
@@ -132,7 +115,7 @@ bool ReaderSession::run() {
     ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
     if (ahead.ready()) reader.blockAhead = &ahead;
     int32_t result = reader.extractAll();
-    markUnfinished(std::string(), 0);
+    console::setUnfinishedFile(std::string());
     reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
@@ -158,12 +141,6 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         if (currentEntry_ >= reader.entries.size()) return 0;
         ++filesDone_;
         bytesDone_ += reader.entries[currentEntry_].size;
-        // Interrupted from here until its last byte is written, the run removes this file: it is
-        // the one being written (an existing file left as it is is taken back below).
-        // Staged, the temporary file is what an interruption takes back (Staging::writingTo).
-        if (!reader.testOnly && reader.staging == nullptr) {
-            markUnfinished(platform::nativePathFromSystem(text), reader.entries[currentEntry_].size);
-        }
         if (commandLine_.verbosity == Verbosity::verbose) {
             progress_.finish();
             reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(reader.names.text(currentEntry_))));
@@ -171,7 +148,6 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         return 0;
     case notifyOutputExists:
         if (existing != ExistingFiles::skip) return answerOverwrite;
-        markUnfinished(std::string(), 0);
         if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
             --filesDone_;
             bytesDone_ -= reader.entries[currentEntry_].size;

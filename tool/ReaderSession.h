@@ -49,7 +49,8 @@ public:
     ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
 
 private:
-    // Staged outputs whose temporary file an interruption takes back.
+    // Staged outputs whose temporary file an interruption takes back: the one file a run may leave
+    // unfinished, since outputs are only ever written under a temporary name.
     class Staging : public StagedOutputs {
     public:
         void writingTo(const std::string& systemPath) override;
@@ -57,9 +58,6 @@ private:
 
     static int32_t onNotify(int32_t code, std::string text);
     static int32_t onProgress(uint32_t done, uint32_t total);
-    void progressed(uint32_t done, uint32_t total);
-    // The file an interruption removes, until `size` more bytes have been restored (none: empty).
-    void markUnfinished(const std::string& nativePath, uint64_t size);
     int32_t answer(int32_t code, const std::string& text);
     std::string describeFailure() const;
     // True when a file that fails its CRC check is removed rather than kept.
@@ -82,9 +80,6 @@ private:
     uint64_t filesDone_ = 0;
     uint64_t bytesDone_ = 0;
     uint64_t filesLeft_ = 0;
-    uint32_t progressDone_ = 0;   // bytes restored in the run, as the reader last reported
-    uint64_t unfinishedEnd_ = 0;  // progressDone_ at which the unfinished file is whole
-    bool unfinishedSet_ = false;
     std::string message_;
     TerminalProgress progress_;
     Staging staging_;
