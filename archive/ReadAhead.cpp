@@ -2,6 +2,7 @@
 // and 2 run by a text decoder in the caller's turn or on workers.
 #include "ReadAhead.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -73,7 +74,7 @@ ReadAhead::~ReadAhead() {
 }
 
 bool ReadAhead::startWorkers(uint32_t count) {
-    slots_.assign(2 * size_t(count) + 2, Slot());
+    slots_.assign(std::min<size_t>(2 * size_t(count) + 2, kMaxSlots), Slot());
     for (Slot& slot : slots_) {
         slot.record = allocateInto<uint8_t>(ownBuffers_, qzf::kRecordBufferBytes);
         // Stage 2 turns stage 1's output in place: the slot needs one text buffer.

@@ -16,15 +16,20 @@
 class ReadAhead : public BlockAhead {
 public:
     // Beyond this many workers the caller's thread, which runs stage 3, the CRC and the writes for
-    // every block, is the bottleneck, and each worker costs about 6 MiB more.
+    // every block, is the bottleneck, and each worker costs about 4 MiB more.
     static constexpr uint32_t kMaxWorkers = 8;
+    // Records in flight with workers: two per worker (one in stage 1 while the previous one's walk
+    // rides along) and two for the caller, but no more than this, so that eight workers on records
+    // that hardly compress stay within 64 MiB; past it a worker finishes its walk on its own.
+    static constexpr uint32_t kMaxSlots = 12;
 
     // work: the reader's buffers. Without workers, stages 1 and 2 use its record, symbols,
     // transform, successor and models buffers, and one spare record buffer is the only memory of
     // its own. With workers (0 and 1 both mean none: one worker would only wait for the caller),
     // each worker owns a successor vector and model tables (about 4.2 MiB) and each of the
-    // 2 * workers + 2 records in flight a record and a text buffer (2 MiB). ready() is false when
-    // that memory or a thread could not be had; the object must then not be used.
+    // min(2 * workers + 2, kMaxSlots) records in flight a record and a text buffer (2 MiB).
+    // ready() is false when that memory or a thread could not be had; the object must then not be
+    // used.
     ReadAhead(const BlockBuffers& work, uint32_t workers);
     ~ReadAhead() override;
     ReadAhead(const ReadAhead&) = delete;

@@ -1,6 +1,7 @@
-// Blocks read ahead, in the caller's own turn (one worker) or on 2 and 4 workers: every block and
-// every run must be what reading block after block gives, down to the failure, the events, the
-// progress and the bytes left in a partial file, on intact and damaged archives and with a stop.
+// Blocks read ahead, in the caller's own turn (one worker) or on 2, 4 and 8 workers (8: too few
+// records in flight for each worker to keep a walk pending): every block and every run must be
+// what reading block after block gives, down to the failure, the events, the progress and the
+// bytes left in a partial file, on intact and damaged archives and with a stop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,7 +135,7 @@ void expectSameBlocks(const std::vector<Block>& ahead, const std::vector<Block>&
 
 class ReadAheadTest : public ::testing::TestWithParam<uint32_t> {};
 
-INSTANTIATE_TEST_SUITE_P(Workers, ReadAheadTest, ::testing::Values(1u, 2u, 4u),
+INSTANTIATE_TEST_SUITE_P(Workers, ReadAheadTest, ::testing::Values(1u, 2u, 4u, 8u),
                          [](const ::testing::TestParamInfo<uint32_t>& param) {
                              return "workers" + std::to_string(param.param);
                          });
