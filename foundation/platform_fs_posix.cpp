@@ -127,12 +127,17 @@ mode_t currentUmask() {
     mode_t mask = 022;
     if (FILE* status = std::fopen("/proc/self/status", "re")) {
         char line[256];
+        // "Umask:" and octal digits after blanks, read by hand: the formatted scanner would add a
+        // twentieth to the size of the statically linked self-extractor.
         while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "Umask:", 6) != 0) continue;
+            const char* digit = line + 6;
+            while (*digit == ' ' || *digit == '\t') ++digit;
+            if (*digit < '0' || *digit > '7') break;
             unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = mode_t(value & 0777);
-                break;
-            }
+            for (; *digit >= '0' && *digit <= '7'; ++digit) value = value * 8 + unsigned(*digit - '0');
+            mask = mode_t(value & 0777);
+            break;
         }
         std::fclose(status);
     }

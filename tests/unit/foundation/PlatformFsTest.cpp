@@ -179,10 +179,13 @@ TEST(PlatformFs, ReadOnlyAttributeMapsToWriteBits) {
     EXPECT_EQ(nativeMode(native), mode_t(0444));
     EXPECT_EQ(fileAttributes(path), kAttributeReadOnly | kAttributeArchive);
 
-    const mode_t mask = umask(022);
-    umask(mask);
-    ASSERT_TRUE(setFileAttributes(path, kAttributeNormal));
-    EXPECT_EQ(nativeMode(native), mode_t(0444 | S_IWUSR | (0022 & ~mask)));
+    // Write permission comes back as the process's mask allows it; 002 rather than the usual 022, so
+    // a mask misread as the default shows.
+    const mode_t saved = umask(002);
+    const bool cleared = setFileAttributes(path, kAttributeNormal);
+    umask(saved);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(nativeMode(native), mode_t(0444 | S_IWUSR | S_IWGRP));
     EXPECT_EQ(fileAttributes(path), kAttributeArchive);
 
     // A writable file keeps the bits it has; hidden and system have no effect here.
