@@ -4,7 +4,8 @@
 # file's CRC error, an enciphered entry, an unwritable destination, an executable path too long to
 # be read and a header larger than memory allows, each with its exit code (0 done, 1 cancelled or
 # answered no, 2 failed). Then the command line: -o -y -q, -n, -t, -l, -h and unknown options; the
-# bar off a terminal (one line) and on one (redrawn in place); "~" in the typed destination.
+# bar off a terminal (one line) and on one (redrawn in place); "~" in the typed destination; an
+# archive of several blocks with one decoding worker and with two, intact and damaged.
 #   console_sfx.sh QZA_TOOL LINUX_STUB
 set -u
 qza=$1
@@ -295,6 +296,32 @@ if command -v script >/dev/null; then
 else
   echo "skip terminal bar: script(1) is not installed"
 fi
+
+# 22. Decoding workers: an archive of several blocks restored with one worker and with two gives the
+# same files; damaged in a middle block, the same messages, exit code and files left behind.
+mkdir -p "$work/src22"
+seq 1 400000 | awk '{ print $1 * 7919 % 100003, "is entry", $1, "of the list" }' > "$work/src22/list.txt"
+printf 'after the list\n' > "$work/src22/tail.txt"
+"$qza" sfx --order path --stub "$stub" "$work/blocks.sfx" "$work/src22/list.txt" "$work/src22/tail.txt" >/dev/null
+cp "$work/blocks.sfx" "$work/blocks-bad.sfx"
+size=$(stat -c %s "$work/blocks.sfx")
+printf '\x55\xaa\x55\xaa' | dd of="$work/blocks-bad.sfx" bs=1 seek=$(( start + (size - start) / 2 )) conv=notrunc status=none
+for workers in 1 2; do
+  for kind in blocks blocks-bad; do
+    mkdir "$work/d22-$kind-$workers"
+    printf '%s\n' "$work/d22-$kind-$workers" |
+      QZA_SFX_WORKERS=$workers "$work/$kind.sfx" >/dev/null 2>"$work/err22-$kind-$workers"
+    echo $? > "$work/rc22-$kind-$workers"
+  done
+done
+check "workers: intact, restored by one" cmp -s "$work/src22/list.txt" "$work/d22-blocks-1/list.txt"
+check "workers: intact, the same by two" diff -r "$work/d22-blocks-1" "$work/d22-blocks-2"
+check "workers: intact, exit code 0" [ "$(cat "$work/rc22-blocks-2")" = 0 ]
+check "workers: damaged, the run fails" [ "$(cat "$work/rc22-blocks-bad-1")" = 2 ]
+check "workers: damaged, the same exit code" cmp -s "$work/rc22-blocks-bad-1" "$work/rc22-blocks-bad-2"
+check "workers: damaged, the same messages" cmp -s "$work/err22-blocks-bad-1" "$work/err22-blocks-bad-2"
+check "workers: damaged, nothing after the damage" [ ! -e "$work/d22-blocks-bad-2/tail.txt" ]
+check "workers: damaged, the same files left" diff -r "$work/d22-blocks-bad-1" "$work/d22-blocks-bad-2"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

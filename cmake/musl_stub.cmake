@@ -1,0 +1,74 @@
+# The console stub that qza packs, linked against musl's static C library (Debian's musl-dev)
+# rather than glibc's: about 180 KB instead of a megabyte, and like the glibc link it needs nothing
+# from the system it lands on. Every source of the stub and its libraries is compiled once more
+# against musl's C headers and the compiler's own C++ headers; the C++ runtime comes from the
+# compiler's static archives, with shell/stub_runtime_musl.cpp for the two glibc symbols they use.
+# QZA_MUSL_STUB is on when musl and a GCC on x86-64 are found; off, qza-sfx links glibc statically.
+set(qza_musl_root /usr/lib/x86_64-linux-musl)
+set(qza_musl_include /usr/include/x86_64-linux-musl)
+set(qza_musl_found OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND
+   EXISTS ${qza_musl_root}/libc.a AND EXISTS ${qza_musl_root}/crt1.o AND EXISTS ${qza_musl_include}/stdio.h)
+  set(qza_musl_found ON)
+endif()
+option(QZA_MUSL_STUB "Link the Linux console stub against musl (when found)" ${qza_musl_found})
+if(QZA_MUSL_STUB AND NOT qza_musl_found)
+  message(FATAL_ERROR "QZA_MUSL_STUB needs musl-dev (${qza_musl_root}) and GCC on x86-64")
+endif()
+
+# name SOURCES...: the stub program from its own sources and every source of qza_shell's libraries.
+function(qza_musl_stub name)
+  set(sources ${ARGN} stub_runtime_musl.cpp)
+  foreach(library qza_shell qza_archive qza_codec qza_foundation)
+    get_target_property(dir ${library} SOURCE_DIR)
+    get_target_property(files ${library} SOURCES)
+    foreach(file ${files})
+      if(NOT IS_ABSOLUTE ${file})
+        set(file ${dir}/${file})
+      endif()
+      list(APPEND sources ${file})
+    endforeach()
+  endforeach()
+  add_executable(${name} ${sources})
+  # The generated CP932 table comes from qza_foundation's folder.
+  add_dependencies(${name} qza_foundation)
+
+  # The compiler's C++ headers stay; the C headers are musl's. The C++ headers were configured for
+  # glibc: they ask for glibc's version macro and its name for the locale type.
+  set(cxx_includes)
+  foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    if(dir MATCHES "c\\+\\+")
+      list(APPEND cxx_includes "SHELL:-isystem ${dir}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                  OUTPUT_VARIABLE compiler_include OUTPUT_STRIP_TRAILING_WHITESPACE)
+  target_compile_options(${name} PRIVATE -nostdinc ${cxx_includes} "SHELL:-isystem ${compiler_include}"
+                         "SHELL:-isystem ${qza_musl_include}" "-D__GLIBC_PREREQ(major,minor)=0" -D__locale_t=locale_t
+                         -Os -ffunction-sections -fdata-sections)
+  # Size everywhere but in the codec, whose loops restore every byte.
+  foreach(file ${sources})
+    if(file MATCHES "/codec/")
+      set_source_files_properties(${file} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -O2)
+    endif()
+  endforeach()
+  get_target_property(foundation_binary qza_foundation BINARY_DIR)
+  target_include_directories(${name} PRIVATE
+    ${PROJECT_SOURCE_DIR}/shell ${PROJECT_SOURCE_DIR}/archive ${PROJECT_SOURCE_DIR}/codec/decoder
+    ${PROJECT_SOURCE_DIR}/codec/common ${PROJECT_SOURCE_DIR}/foundation ${foundation_binary})
+
+  set(runtime)
+  foreach(part crtbeginT.o crtend.o libstdc++.a libsupc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${part}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REPLACE "." "_" key ${part})
+    set(runtime_${key} ${path})
+  endforeach()
+  # Start files before the objects, the libraries and end files after them, as the compiler driver
+  # would place them for a static program.
+  target_link_options(${name} PRIVATE -static -nostdlib -s -Wl,--gc-sections
+                      ${qza_musl_root}/crt1.o ${qza_musl_root}/crti.o ${runtime_crtbeginT_o})
+  target_link_libraries(${name} PRIVATE
+    -Wl,--start-group ${runtime_libstdc++_a} ${runtime_libsupc++_a} ${runtime_libgcc_a} ${runtime_libgcc_eh_a}
+    ${qza_musl_root}/libc.a -Wl,--end-group ${runtime_crtend_o} ${qza_musl_root}/crtn.o)
+endfunction()
