@@ -69,8 +69,16 @@ BlockError decodeLoop(uint8_t* destination, const ByteSource& source, uint32_t n
         if (moveToFront) {
             const uint32_t rank = (symbol + rankBias) & 255;
             value = list[rank];
-            std::memmove(list + 1, list, rank);
+            // Each entry passed over moves up by one, carried in a register: ranks are mostly small,
+            // where a call into the C library costs more than the moves (and some C libraries copy
+            // overlapping bytes upwards slowly).
+            uint8_t carried = list[0];
             list[0] = value;
+            for (uint32_t i = 1; i <= rank; ++i) {
+                const uint8_t next = list[i];
+                list[i] = carried;
+                carried = next;
+            }
         } else {
             value = uint8_t(symbol);
         }
