@@ -160,7 +160,7 @@ private:
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
     bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
     Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
-    int32_t skipEntry(size_t index, int64_t dataConsumed);
+    int32_t skipEntry(size_t index, int64_t& dataConsumed);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
     int32_t deliverStart(size_t index, int64_t dataConsumed);
     class OutputFile;

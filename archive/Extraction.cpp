@@ -32,7 +32,6 @@ bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, Output
     return converted;
 }
 
-
 // One output file: its folder, open below the destination, its own name, and the name it is
 // written under (a temporary one when outputs are staged). Whichever way the entry ends, the file
 // is closed, and a staged file that was not put in place is removed; a file written in place stays
@@ -289,9 +288,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     const std::string& outputPath = place.path;
     if (!isSelected(index)) {
         failureDetail = outputPath;
-        if (!skipEntry(index, dataConsumed)) return 0;
-        dataConsumed += entries[index].packedSize;
-        return 1;
+        return skipEntry(index, dataConsumed);
     }
     if (writing && !nameConverted) {
         // Nothing can be created under a name that is no text; the run fails as for a file that
@@ -318,10 +315,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         existing = platform::nodeKind(*output.folder, output.leaf);
         switch (settleExisting(outputPath, existing)) {
         case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
-        case Existing::skip:
-            if (!skipEntry(index, dataConsumed)) return 0;
-            dataConsumed += entries[index].packedSize;
-            return 1;
+        case Existing::skip: return skipEntry(index, dataConsumed);
         case Existing::write: break;
         }
         if (!output.create(existing)) {
@@ -377,11 +371,13 @@ ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputP
 // versions (the writer's encoder mirrors them, stored copies included), so a skipped entry is
 // decoded and dropped while a compressed entry that will be restored follows it. Past the last such
 // entry one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
-int32_t ArchiveReader::skipEntry(size_t index, int64_t dataConsumed) {
-    if (formatVersion != 1 && index >= stateNeededBefore_) {
-        return 1;
+// Either way dataConsumed moves past the entry.
+int32_t ArchiveReader::skipEntry(size_t index, int64_t& dataConsumed) {
+    if ((formatVersion == 1 || index < stateNeededBefore_) && !deliverEntry(index, nullptr, dataConsumed)) {
+        return 0;
     }
-    return deliverEntry(index, nullptr, dataConsumed);
+    dataConsumed += entries[index].packedSize;
+    return 1;
 }
 
 // The entry's bytes from the data area into output (none: a test run), checked and counted.

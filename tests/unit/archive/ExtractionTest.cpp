@@ -457,13 +457,20 @@ TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
     }
 }
 
-TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
-    const std::vector<uint8_t> a = generatedBytes(10, 60), b = generatedBytes(10, 61);
+// Two stored "QZA0" entries, a then b, the first with a CRC that its bytes do not have.
+std::vector<uint8_t> firstCrcWrong(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                   const std::vector<std::string>& names) {
     std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
     entries[0].crc ^= 1;
-    std::vector<uint8_t> archive = encodeHeader('0', qza::kHeaderHasCrc, entries, {"a", "b"}, "");
+    std::vector<uint8_t> archive = encodeHeader('0', qza::kHeaderHasCrc, entries, names, "");
     append(archive, a);
     append(archive, b);
+    return archive;
+}
+
+TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
+    const std::vector<uint8_t> a = generatedBytes(10, 60), b = generatedBytes(10, 61);
+    const std::vector<uint8_t> archive = firstCrcWrong(a, b, {"a", "b"});
     TempDir dir;
     writeBytes(dir.system("c.qza"), archive);
     for (int32_t verify : {1, 0}) {
@@ -501,11 +508,7 @@ struct StagedCase {
 
 TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
     const std::vector<uint8_t> a = generatedBytes(10, 62), b = generatedBytes(10, 63);
-    std::vector<ArchiveEntry> entries = {entryFor(a, 0, 10), entryFor(b, 0, 10)};
-    entries[0].crc ^= 1;
-    std::vector<uint8_t> archive = encodeHeader('0', qza::kHeaderHasCrc, entries, {"d\\a", "d\\b"}, "");
-    append(archive, a);
-    append(archive, b);
+    const std::vector<uint8_t> archive = firstCrcWrong(a, b, {"d\\a", "d\\b"});
     const StagedCase cases[] = {
         {"in place", 0, 0, true},
         {"staged", 1, 0, false},
