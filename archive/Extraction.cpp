@@ -68,14 +68,14 @@ public:
     bool commit(const ArchiveEntry& entry) {
         platform::setLastWriteTime(file.handle(), entry.lastWriteTime);
         platform::setOpenFileAttributes(file.handle(), entry.attributes);
-        file.close();
         if (staging_ != nullptr) {
-            if (!platform::renameNode(*folder, writtenAs_, leaf)) {
+            if (!platform::renameNode(*folder, file.handle(), writtenAs_, leaf)) {
                 return false;
             }
             writtenAs_.clear();
             staging_->writingTo(std::string());
         }
+        file.close();
         // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
         // file is gone.
         return platform::nodeKind(*folder, leaf) == platform::NodeKind::file;

@@ -117,15 +117,27 @@ bool openSubfolder(const Folder& parent, const std::string& name, bool make, Fol
 // Creates a new regular file for writing (as openFile with Access::Write); kInvalidHandle when
 // anything is at name already, a link (even a dangling one) included.
 FileHandle createNewFile(const Folder& parent, const std::string& name);
-// Removes the file or link at name, read-only or not: never what a link points to.
+// Removes the file or link at name, read-only or not, without changing its attributes (another
+// link to the same file keeps them): never what a link points to, never a folder.
 bool removeNode(const Folder& parent, const std::string& name);
-// Renames member from to member to within parent, replacing a file or link at to (the link
-// itself, never what it points to).
-bool renameNode(const Folder& parent, const std::string& from, const std::string& to);
+// Puts the file that createNewFile made in parent under the name from, and that is still open as
+// file, in place as to: a file or link at to is replaced (the link itself, never what it points to;
+// a read-only file too), a folder never. Win32 renames through the open handle, relative to the
+// folder's; POSIX renames the name within the folder's descriptor. The file stays open.
+bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to);
 // Sets the attributes through an open file, as setFileAttributes does through a path.
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes);
 // Bytes that this user may still write on the file system holding the existing folder at path.
+// False when that cannot be told, a file system mounted read-only included (writing there fails
+// with its own reason, which says more than a room of 0 bytes would).
 bool freeSpace(const std::string& path, uint64_t* bytes);
+
+// Why the last call of this boundary that failed on this thread failed: the system's own code
+// (errno on POSIX, the Win32 error code on Windows), read before anything else can change it.
+uint32_t lastSystemError();
+// The system's own text for such a code (UTF-8, one line, in the system's language where it has
+// one); a number when the system has no text for it.
+std::string systemErrorText(uint32_t code);
 
 // Full path of the running executable (a system path). Fails when the path does not fit the
 // platform's buffer, rather than handing out a truncated path.

@@ -454,7 +454,8 @@ bool removeNode(const Folder& parent, const std::string& name) {
     return isMemberName(name) && unlinkat(descriptorOf(parent.handle), name.c_str(), 0) == 0;
 }
 
-bool renameNode(const Folder& parent, const std::string& from, const std::string& to) {
+bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to) {
+    (void)file;  // a descriptor cannot be renamed: its name within the folder's can
     const int at = descriptorOf(parent.handle);
     return isMemberName(from) && isMemberName(to) && renameat(at, from.c_str(), at, to.c_str()) == 0;
 }
@@ -475,8 +476,20 @@ bool freeSpace(const std::string& path, uint64_t* bytes) {
     if (!nativePath(path, &native) || statvfs(native.c_str(), &vfs) != 0) {
         return false;
     }
+    if (vfs.f_flag & ST_RDONLY) {
+        errno = EROFS;
+        return false;
+    }
     *bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
     return true;
+}
+
+uint32_t lastSystemError() {
+    return uint32_t(errno);
+}
+
+std::string systemErrorText(uint32_t code) {
+    return std::strerror(int(code));
 }
 
 bool executablePath(std::string* path) {

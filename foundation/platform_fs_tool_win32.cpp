@@ -1,5 +1,5 @@
 // The Win32 side of the file boundary that only the tool calls (listing, inspecting, renaming and
-// removing by path, free space, paths from the command line), in an object of its own: the
+// removing by path, paths from the command line), in an object of its own: the
 // self-extractor's static link takes only the archive members it refers to, and leaves this out.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -114,16 +114,6 @@ bool renameFile(const std::string& from, const std::string& to) {
     WideText wideTo;
     return wideFromUtf8(from, &wideFrom) && wideFromUtf8(to, &wideTo) &&
            MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool freeSpace(const std::string& path, uint64_t* bytes) {
-    WideText wide;
-    ULARGE_INTEGER available;
-    if (!wideFromUtf8(path, &wide) || !GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr)) {
-        return false;
-    }
-    *bytes = available.QuadPart;
-    return true;
 }
 
 bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {

@@ -224,7 +224,8 @@ bool removeNode(const Folder& parent, const std::string& name) {
     return removed;
 }
 
-bool renameNode(const Folder& parent, const std::string& from, const std::string& to) {
+bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to) {
+    (void)file;
     WideText wideFrom;
     WideText wideTo;
     if (!wideMemberPath(parent, from, &wideFrom) || !wideMemberPath(parent, to, &wideTo)) {
@@ -237,6 +238,34 @@ bool renameNode(const Folder& parent, const std::string& from, const std::string
 
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {
     return setBasicAttributes(toHandle(handle), attributes);
+}
+
+bool freeSpace(const std::string& path, uint64_t* bytes) {
+    WideText wide;
+    ULARGE_INTEGER available;
+    if (!widePath(path, &wide) || !GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr)) {
+        return false;
+    }
+    *bytes = available.QuadPart;
+    return true;
+}
+
+uint32_t lastSystemError() {
+    return uint32_t(GetLastError());
+}
+
+std::string systemErrorText(uint32_t code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string utf8 = length == 0 ? std::string() : utf8FromWide(text, length);
+    LocalFree(text);
+    // The system's texts end with a line end, and often a period before it.
+    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) {
+        utf8.pop_back();
+    }
+    return utf8.empty() ? "error " + std::to_string(code) : utf8;
 }
 
 bool executablePath(std::string* path) {

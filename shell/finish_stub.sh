@@ -2,13 +2,13 @@
 # Finishes a linked stub: pads the image and writes its final length into the archiveStart record
 # (the 8 bytes "QZASTART" followed by a little-endian 32-bit offset; see StubRecord.h), so that an
 # archive appended to the stub starts exactly where the stub says.
-#   finish_stub.sh FILE ALIGN [PREFERRED]
-# PREFERRED: the length to pad to when the image fits in it; otherwise the length is rounded up to
-# a multiple of ALIGN.
+#   finish_stub.sh FILE ALIGN [LIMIT]
+# The length is the image rounded up to a multiple of ALIGN; LIMIT (0: none) is the most a stub may
+# weigh, past which the build fails rather than ship a stub grown unnoticed.
 set -euo pipefail
 file=$1
 align=$2
-preferred=$((${3:-0}))
+limit=$((${3:-0}))
 
 size=$(stat -c %s "$file")
 offsets=$(LC_ALL=C grep -obUaF QZASTART "$file" | cut -d: -f1 || true)
@@ -18,13 +18,10 @@ if [ "$count" -ne 1 ]; then
   exit 1
 fi
 
-if [ "$preferred" -gt 0 ] && [ "$size" -le "$preferred" ]; then
-  target=$preferred
-else
-  target=$(( (size + align - 1) / align * align ))
-  if [ "$preferred" -gt 0 ]; then
-    echo "finish_stub: warning: $file is $size bytes, more than $preferred; padded to $target" >&2
-  fi
+target=$(( (size + align - 1) / align * align ))
+if [ "$limit" -gt 0 ] && [ "$target" -gt "$limit" ]; then
+  echo "finish_stub: $file is $target bytes, more than its limit of $limit" >&2
+  exit 1
 fi
 
 truncate -s "$target" "$file"

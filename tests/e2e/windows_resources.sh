@@ -81,8 +81,13 @@ check_program() {  # check_program NAME FILE DESCRIPTION
 if [ -f "$stub" ]; then
   check_program stub "$stub" "QZA self-extractor"
   check "stub: still its icon (group 101)" [ "$(resource "$stub" 14 101 | wc -c)" -gt 0 ]
-  # finish_stub pads an image that fits to exactly 0x16000; a larger one would be padded further.
-  check "stub: image within 0x16000 bytes" [ "$(stat -c %s "$stub")" = $((0x16000)) ]
+  # finish_stub rounds the image up to whole 512-byte sectors and writes that length into the
+  # stub's archiveStart record; the build refuses a stub of more than 160 KiB.
+  size=$(stat -c %s "$stub")
+  record=$(LC_ALL=C grep -obUaF QZASTART "$stub" | head -1 | cut -d: -f1)
+  start=$(od -An -tu4 -j $((record + 8)) -N4 "$stub" | tr -d ' ')
+  check "stub: within 160 KiB, in whole sectors" [ "$size" -le 163840 -a $((size % 512)) = 0 ]
+  check "stub: its archiveStart is its own length" [ "$start" = "$size" ]
 fi
 if [ -n "$tool" ] && [ -f "$tool" ]; then
   check_program qza.exe "$tool" "QZA archiver"

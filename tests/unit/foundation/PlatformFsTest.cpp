@@ -318,8 +318,8 @@ TEST(PlatformFs, MembersOfAnOpenFolderNeverFollowLinks) {
     ASSERT_NE(staged, kInvalidHandle);
     EXPECT_EQ(writeFile(staged, "new", 3), 3u);
     EXPECT_TRUE(setOpenFileAttributes(staged, kAttributeReadOnly));
+    EXPECT_TRUE(renameNode(root, staged, "staged", "dangling"));
     closeFile(staged);
-    EXPECT_TRUE(renameNode(root, "staged", "dangling"));
     EXPECT_EQ(nodeKind(root, "dangling"), NodeKind::file);
     EXPECT_EQ(nativeMode(d + "/dangling") & 0222, 0u);
     EXPECT_NE(access((o + "/new").c_str(), F_OK), 0);
