@@ -1,7 +1,8 @@
 // ArchiveReader: the one object through which an archive is read and restored. The caller fills in
 // paths, offset, options and callbacks; the reader owns the archive file, the header lists, the work
 // buffers, its CRC table and its cipher. Operations return 1 for success and 0 for failure; questions
-// for the user go out as events through notifyCallback. Single-threaded; not safe for concurrent use.
+// for the user go out as events through notifyCallback. Outputs are always staged (StagedOutputs.h).
+// Single-threaded; not safe for concurrent use.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,12 +16,14 @@
 #include "EntryNames.h"
 #include "KeystreamCipher.h"
 #include "KolFile.h"
-
-class StagedOutputs;
+#include "StagedOutputs.h"
 
 using ProgressCallback = int32_t (*)(uint32_t done, uint32_t total);
 // The text of an event is empty or an output path (a system path, UTF-8; see platform_fs.h).
 using NotifyCallback = int32_t (*)(int32_t code, std::string text);
+// Asked before each entry, each block and each stored chunk: 0 stops the run where it is (the file
+// being written is taken back, the files already restored stay), anything else goes on.
+using KeepGoingCallback = int32_t (*)();
 
 enum : int32_t {
     notifyEntryStart = 18,
@@ -49,9 +52,10 @@ enum class ReaderFailure {
     unsafeName,        // an entry name that cannot be restored safely (nameFault says why)
     dataDamaged,       // a block record failed (blockError, failedBlock); a short read of the data
     passwordMissing,   // an enciphered entry and no password (event 28)
-    writeFailed,       // an output file could not be created or written (event 25)
+    writeFailed,       // an output file could not be created or written (event 25; systemError)
     stopped,           // answer 2 to event 24
-    wrongPassword,     // staged outputs: the first enciphered data does not decode (see staging)
+    interrupted,       // keepGoingCallback answered 0
+    wrongPassword,     // the first enciphered data does not decode before anything is written
     noBuffers,         // allocateBuffers was not called or failed
     noMemory,          // memory for the header or a path ran out
 };
@@ -85,9 +89,10 @@ public:
     int32_t archiveOffset = 0;
     ProgressCallback progressCallback = nullptr;
     NotifyCallback notifyCallback = nullptr;
+    KeepGoingCallback keepGoingCallback = nullptr;
     int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
-    // Not owned. Set (qza): outputs are staged (see StagedOutputs.h). Null (the self-extractor): each
-    // output is written in place, and a failed one stays as far as it was written.
+    // Not owned. What the caller chose about staged outputs; null: the defaults (a file that fails
+    // its CRC check is removed, and nobody is told of temporary files).
     StagedOutputs* staging = nullptr;
     // Empty: every entry is restored. Otherwise one flag per entry: 0 passes it by as an entry
     // skipped for existing would be (no folder, no file, no event), 1 restores it.
@@ -95,6 +100,9 @@ public:
     // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
     // is read and decoded in turn.
     BlockAhead* blockAhead = nullptr;
+
+    // The bytes that extractAll restores: the sizes of the selected entries added up.
+    uint64_t selectedBytes() const;
 
     // Outputs: what loadCatalog found (valid while headerLoaded is 1) and why the last operation failed.
     int32_t buffersReady = 0;
@@ -113,6 +121,8 @@ public:
     // short note.
     std::string failureDetail;
     qza::NameFault nameFault = qza::NameFault::none;  // for unsafeName: what is wrong with the name
+    uint32_t systemError = 0;  // for writeFailed: the system's own code (platform::lastSystemError), or 0
+    uint32_t crcFailures = 0;  // files of the last extractAll whose contents failed their CRC check
     // For dataDamaged: the block's cause and its number among the records of the data area read by
     // the run, counting from 1 (0: the data failed outside a record, such as a stored entry cut short).
     BlockError blockError = BlockError::none;
@@ -155,18 +165,19 @@ private:
     bool outputPathOf(size_t index, const std::string& prefix, OutputPlace* place) const;
     int32_t checkEntryNames();
     int32_t extractEntries(const std::string& prefix);
+    int32_t proveBeforeWriting(const std::string& prefix, uint64_t solidBytes);
     int32_t decodeFirstRecord(const std::string& prefix);
     int32_t checkFirstEnciphered(const std::string& prefix);
+    bool stopAsked();
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
     bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
     Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
+    bool crcMatches(const ArchiveEntry& entry) const;
+    void noteCrc(size_t index, const std::string& outputPath);
     int32_t skipEntry(size_t index, int64_t& dataConsumed);
     int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
     int32_t deliverStart(size_t index, int64_t dataConsumed);
-    class OutputFile;
-    friend class StagedOutputs;  // the checks before staged outputs are made
-    int32_t finishOutput(size_t index, OutputFile& output);
-    int32_t failWrite(const std::string& outputPath);
+    int32_t failWrite(const std::string& outputPath, uint32_t cause);
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
     int32_t failData(BlockError cause);
 
@@ -211,6 +222,7 @@ private:
     std::vector<uint64_t> solidEnds_;
     BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
     OutputFolders* outputs_ = nullptr;   // the folders of the run that is writing
+    StagedOutputs defaultStaging_;
 
     DataPump dataPump_{*this};
 };

@@ -8,7 +8,6 @@
 #include "KolError.h"
 #include "OutputFolders.h"
 #include "Paths.h"
-#include "StagedOutputs.h"
 #include "platform_fs.h"
 
 std::string ArchiveReader::destinationPrefix() const {
@@ -31,76 +30,6 @@ bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, Output
     splitOutputName(utf8, &place->levels, &place->leaf);
     return converted;
 }
-
-// One output file: its folder, open below the destination, its own name, and the name it is
-// written under (a temporary one when outputs are staged). Whichever way the entry ends, the file
-// is closed, and a staged file that was not put in place is removed; a file written in place stays
-// as far as it was written.
-class ArchiveReader::OutputFile {
-public:
-    explicit OutputFile(StagedOutputs* staging) : staging_(staging) {}
-    ~OutputFile() { discard(); }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    const platform::Folder* folder = nullptr;
-    std::string leaf;
-    KolFile file;
-
-    // In place, a file or a link already there is removed (never what a link points to) and a new
-    // file made; staged, a new file is made under a name nothing else has in the folder.
-    bool create(platform::NodeKind existing) {
-        if (staging_ == nullptr) {
-            if (existing == platform::NodeKind::file || existing == platform::NodeKind::link) {
-                platform::removeNode(*folder, leaf);
-            }
-            return adopt(platform::createNewFile(*folder, leaf), leaf);
-        }
-        std::string name;
-        if (!adopt(staging_->createTemporary(*folder, &name), name)) {
-            return false;
-        }
-        staging_->writingTo(platform::memberPath(*folder, name));
-        return true;
-    }
-    // Time and attributes through the open file, which is then closed and, when staged, renamed into
-    // place over whatever file or link has its name. False when the file is not where it should be.
-    bool commit(const ArchiveEntry& entry) {
-        platform::setLastWriteTime(file.handle(), entry.lastWriteTime);
-        platform::setOpenFileAttributes(file.handle(), entry.attributes);
-        if (staging_ != nullptr) {
-            if (!platform::renameNode(*folder, file.handle(), writtenAs_, leaf)) {
-                return false;
-            }
-            writtenAs_.clear();
-            staging_->writingTo(std::string());
-        }
-        file.close();
-        // An open file outlives a folder removed under it (POSIX): every write succeeded, yet the
-        // file is gone.
-        return platform::nodeKind(*folder, leaf) == platform::NodeKind::file;
-    }
-    void discard() {
-        file.close();
-        if (staging_ != nullptr && !writtenAs_.empty()) {
-            platform::removeNode(*folder, writtenAs_);
-            writtenAs_.clear();
-            staging_->writingTo(std::string());
-        }
-    }
-
-private:
-    bool adopt(platform::FileHandle handle, const std::string& name) {
-        if (handle == platform::kInvalidHandle) {
-            return false;
-        }
-        file.adopt(handle, name);
-        writtenAs_ = name;
-        return true;
-    }
-    StagedOutputs* staging_;
-    std::string writtenAs_;
-};
 
 // A run of blocks decoded ahead through blockAhead, ended on every way out of the scope that began
 // it (a failure, a stop, a short write's exception). A budget of 0, or no blockAhead, leaves the
@@ -138,12 +67,31 @@ int32_t ArchiveReader::failData(BlockError cause) {
     return fail(ReaderFailure::dataDamaged, failureDetail);
 }
 
-// Event 25 and a failed run: the output could not be made or written.
-int32_t ArchiveReader::failWrite(const std::string& outputPath) {
+// Event 25 and a failed run: the output could not be made or written, for the system's reason cause
+// (0: none to tell, such as a name that is no text).
+int32_t ArchiveReader::failWrite(const std::string& outputPath, uint32_t cause) {
+    systemError = cause;
     if (notifyCallback) {
-        notifyCallback(notifyWriteFailed, std::string());
+        notifyCallback(notifyWriteFailed, outputPath);
     }
     return fail(ReaderFailure::writeFailed, outputPath);
+}
+
+// The caller's keepGoingCallback asked; a stop ends the run as interrupted where it is.
+bool ArchiveReader::stopAsked() {
+    if (keepGoingCallback == nullptr || keepGoingCallback() != 0) {
+        return false;
+    }
+    fail(ReaderFailure::interrupted, failureDetail);
+    return true;
+}
+
+uint64_t ArchiveReader::selectedBytes() const {
+    uint64_t total = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        total += isSelected(i) ? entries[i].size : 0;
+    }
+    return total;
 }
 
 int32_t ArchiveReader::checkEntryNames() {
@@ -193,6 +141,8 @@ int32_t ArchiveReader::extractAll() {
     failureDetail.clear();
     blockError = BlockError::none;
     failedBlock = 0;
+    systemError = 0;
+    crcFailures = 0;
     if (!buffersReady) {
         return fail(ReaderFailure::noBuffers);
     }
@@ -224,9 +174,9 @@ int32_t ArchiveReader::extractAll() {
     try {
         return extractEntries(destinationPrefix());
     } catch (const KolException& error) {
-        // The entry's output file was closed on the way out; its partial contents stay.
+        // The entry's temporary file was taken back on the way out.
         if (error.code == KOLERR_SHORT_WRITE) {
-            return failWrite(failureDetail);
+            return failWrite(failureDetail, systemError);
         }
         return fail(ReaderFailure::dataDamaged, error.message);
     } catch (const std::bad_alloc&) {
@@ -264,7 +214,7 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
     encipheredChecked_ = false;
-    if (staging != nullptr && !testOnly && !staging->proveBeforeWriting(*this, prefix, solidBytes)) {
+    if (!testOnly && !proveBeforeWriting(prefix, solidBytes)) {
         return 0;
     }
     int64_t dataConsumed = 0;
@@ -277,12 +227,87 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     return 1;
 }
 
+// Before anything is written: in "QZA1" the data's first record is decoded (and kept for the entry
+// that needs it); in "QZA0" the first enciphered entry's first record decodes, or its stored data
+// matches its CRC. 0 (failure set) when not: a wrong password, or damage. So a wrong password, or
+// a first record that is damaged, leaves the destination as it was.
+int32_t ArchiveReader::proveBeforeWriting(const std::string& prefix, uint64_t solidBytes) {
+    if (solidBytes != 0 && !decodeFirstRecord(prefix)) {
+        return 0;
+    }
+    return formatVersion != 0 || checkFirstEnciphered(prefix);
+}
+
+// "QZA1": the data's first record decoded before the first output is made, and left in the
+// block output for the entry that needs it. A record of enciphered data that does not decode is taken
+// for a wrong password.
+int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
+    size_t first = 0;
+    while (entries[first].size == 0) {
+        ++first;
+    }
+    const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
+    if (enciphered && !passwordGiven) {
+        return 1;  // the entry itself reports the missing password
+    }
+    const BlockResult block = nextBlock();
+    if (block.ok() && block.length != 0 && block.length <= qzf::kOutputBufferBytes) {
+        blockRemaining = static_cast<int32_t>(block.length);
+        blockPosition = 0;
+        return 1;
+    }
+    failedBlock = blocksHandedOut_;
+    blockError = block.ok() ? BlockError::corrupt : block.error;
+    OutputPlace place;
+    outputPathOf(first, prefix, &place);
+    return fail(enciphered ? ReaderFailure::wrongPassword : ReaderFailure::dataDamaged, place.path);
+}
+
+// "QZA0": before anything is written, the first enciphered entry's first record is decoded
+// (compressed) or its whole data checked against its CRC (stored); with a wrong password neither
+// passes. Each entry is found and keyed anew when its turn comes, so nothing of this stays.
+int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
+    int64_t consumed = 0;
+    size_t index = 0;
+    while (index < entries.size() && !(entries[index].flags & qza::kEntryEnciphered)) {
+        consumed += entries[index].packedSize;
+        ++index;
+    }
+    if (index == entries.size() || !passwordGiven || entries[index].size == 0) {
+        return 1;
+    }
+    const ArchiveEntry& entry = entries[index];
+    currentEntry_ = index;
+    runningCrc = 0;
+    if (!deliverStart(index, consumed)) {
+        return 0;
+    }
+    bool good;
+    if (entry.flags & qza::kEntryCompressed) {
+        const BlockResult block = nextBlock();
+        good = block.ok() && block.length != 0 && block.length <= entry.size;
+        blocksHandedOut_ = 0;
+    } else {
+        good = copyStored(nullptr, entry.size) &&
+               (!verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
+    }
+    runningCrc = 0;
+    if (good) {
+        return 1;
+    }
+    OutputPlace place;
+    outputPathOf(index, prefix, &place);
+    return fail(ReaderFailure::wrongPassword, place.path);
+}
+
 // Each entry passes through: output path, its folder (levels opened or made below the destination,
-// never through a link), event 18, existence settled (overwrite, skip or stop), file created, data
-// delivered, CRC checked, time and attributes set, file closed (and, staged, renamed into place).
+// never through a link), event 18, existence settled (overwrite, skip or stop), temporary file
+// created, data delivered, CRC checked, time and attributes set, file renamed into place and closed.
 int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed) {
     currentEntry_ = index;
-    const bool writing = testOnly == 0;
+    if (stopAsked()) {
+        return 0;
+    }
     OutputPlace place;
     const bool nameConverted = outputPathOf(index, prefix, &place);
     const std::string& outputPath = place.path;
@@ -290,65 +315,81 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         failureDetail = outputPath;
         return skipEntry(index, dataConsumed);
     }
-    if (writing && !nameConverted) {
+    if (testOnly) {
+        if (notifyCallback) {
+            notifyCallback(notifyEntryStart, outputPath);
+        }
+        runningCrc = 0;
+        failureDetail = outputPath;
+        if (!deliverEntry(index, nullptr, dataConsumed)) {
+            return 0;
+        }
+        noteCrc(index, outputPath);
+        dataConsumed += entries[index].packedSize;
+        return 1;
+    }
+    if (!nameConverted) {
         // Nothing can be created under a name that is no text; the run fails as for a file that
         // cannot be created.
-        return failWrite(outputPath);
+        return failWrite(outputPath, 0);
     }
-    OutputFile output(staging);
-    if (writing) {
-        output.leaf = place.leaf;
-        output.folder = outputs_->reach(place.levels, true);
-    }
+    const platform::Folder* folder = outputs_->reach(place.levels, true);
+    const uint32_t folderError = folder == nullptr ? platform::lastSystemError() : 0;
     if (notifyCallback) {
         notifyCallback(notifyEntryStart, outputPath);
     }
     runningCrc = 0;
     failureDetail = outputPath;
-    if (writing && output.folder == nullptr) {
+    if (folder == nullptr) {
         // A level missing and not made, a link or no folder.
-        return failWrite(outputPath);
+        return failWrite(outputPath, folderError);
     }
-
-    platform::NodeKind existing = platform::NodeKind::none;
-    if (writing) {
-        existing = platform::nodeKind(*output.folder, output.leaf);
-        switch (settleExisting(outputPath, existing)) {
-        case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
-        case Existing::skip: return skipEntry(index, dataConsumed);
-        case Existing::write: break;
-        }
-        if (!output.create(existing)) {
-            return failWrite(outputPath);
-        }
+    switch (settleExisting(outputPath, platform::nodeKind(*folder, place.leaf))) {
+    case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
+    case Existing::skip: return skipEntry(index, dataConsumed);
+    case Existing::write: break;
+    }
+    StagedOutputs& outputs = staging != nullptr ? *staging : defaultStaging_;
+    StagedOutput output(outputs, *folder, place.leaf);
+    if (!output.create()) {
+        return failWrite(outputPath, output.systemError);
     }
     const ArchiveEntry& entry = entries[index];
-    // Staged "QZA0": the first enciphered entry tells whether the password is right.
-    const bool passwordCheck = writing && staging != nullptr && formatVersion == 0 &&
-                               (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
+    // "QZA0": the first enciphered entry tells whether the password is right.
+    const bool passwordCheck = formatVersion == 0 && (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
     encipheredChecked_ = encipheredChecked_ || passwordCheck;
-    if (!deliverEntry(index, writing ? &output.file : nullptr, dataConsumed)) {
+    if (!deliverEntry(index, &output.file, dataConsumed)) {
         if (passwordCheck && failure == ReaderFailure::dataDamaged) {
             failure = ReaderFailure::wrongPassword;
         }
         return 0;
     }
-    const bool crcFailed = verifyFileCrc && (entry.flags & qza::kEntryHasCrc) && runningCrc != entry.crc;
+    const bool crcFailed = !crcMatches(entry);
     if (crcFailed && passwordCheck) {
         return fail(ReaderFailure::wrongPassword, outputPath);
     }
-    if (crcFailed && notifyCallback) {
-        notifyCallback(notifyFileCrcError, outputPath);
-    }
-    if (writing) {
-        if (crcFailed && staging != nullptr && !staging->keepBroken) {
-            output.discard();
-        } else if (!output.commit(entry)) {
-            return failWrite(outputPath);
-        }
+    noteCrc(index, outputPath);
+    if (crcFailed && !outputs.keepBroken) {
+        output.discard();
+    } else if (!output.commit(entry)) {
+        return failWrite(outputPath, output.systemError);
     }
     dataConsumed += entry.packedSize;
     return 1;
+}
+
+bool ArchiveReader::crcMatches(const ArchiveEntry& entry) const {
+    return !verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc;
+}
+
+// Event 20 for an entry whose restored bytes fail their CRC check; the run goes on.
+void ArchiveReader::noteCrc(size_t index, const std::string& outputPath) {
+    if (!crcMatches(entries[index])) {
+        ++crcFailures;
+        if (notifyCallback) {
+            notifyCallback(notifyFileCrcError, outputPath);
+        }
+    }
 }
 
 // Event 24 for an output that exists (a file, a link, anything), and what its answer means. Without
@@ -443,6 +484,7 @@ void ArchiveReader::writeOutput(KolFile* output, const uint8_t* bytes, uint32_t 
         runningCrc = crcTable.update(bytes, count, runningCrc);
     }
     if (output && output->write(bytes, count) != count) {
+        systemError = platform::lastSystemError();
         throw KolException(KOLERR_SHORT_WRITE);
     }
 }
@@ -484,6 +526,9 @@ BlockBuffers ArchiveReader::workBuffers() const {
 
 int32_t ArchiveReader::copyStored(KolFile* output, uint32_t size) {
     while (size != 0) {
+        if (stopAsked()) {
+            return 0;
+        }
         const uint32_t chunk = std::min(size, qza::kStoredChunkBytes);
         if (dataPump_.read(blockOutput.get(), chunk) != chunk) {
             return failData(BlockError::truncated);
@@ -498,6 +543,9 @@ int32_t ArchiveReader::copyBlocks(KolFile* output, uint32_t size) {
     // An entry of this version ends where its blocks restore its size; nothing past it is read ahead.
     const AheadRun entryRun(*this, size);
     while (size != 0) {
+        if (stopAsked()) {
+            return 0;
+        }
         const BlockResult block = nextBlock();
         if (!block.ok()) {
             return failData(block.error);
@@ -518,6 +566,9 @@ int32_t ArchiveReader::copyBlocks(KolFile* output, uint32_t size) {
 int32_t ArchiveReader::copySolid(KolFile* output, uint32_t size) {
     while (size != 0) {
         if (blockRemaining == 0) {
+            if (stopAsked()) {
+                return 0;
+            }
             const BlockResult block = nextBlock();
             if (!block.ok()) {
                 return failData(block.error);

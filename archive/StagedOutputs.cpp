@@ -1,97 +1,65 @@
-// The staged way of writing outputs (see StagedOutputs.h): temporary names, and the checks that
-// let a wrong password leave the destination as it was.
+// Outputs written under temporary names and renamed into place (see StagedOutputs.h).
 #include "StagedOutputs.h"
-
-#include "ArchiveReader.h"
 
 namespace {
 
+// How many temporary names are tried in one folder before giving up: more than any run leaves
+// behind, since each is taken back when its file ends.
+constexpr uint32_t kTemporaryNames = 1000;
+
 // A name of the form ".qza-N.part" for a staged output.
-std::string stagingName(uint32_t n) { return ".qza-" + std::to_string(n) + ".part"; }
+std::string temporaryName(uint32_t n) { return ".qza-" + std::to_string(n) + ".part"; }
 
 }  // namespace
 
-platform::FileHandle StagedOutputs::createTemporary(const platform::Folder& folder, std::string* name) {
-    for (uint32_t n = 1; n <= 1000; ++n) {
-        *name = stagingName(n);
-        const platform::FileHandle handle = platform::createNewFile(folder, *name);
-        if (handle != platform::kInvalidHandle) {
-            return handle;
-        }
-        if (platform::nodeKind(folder, *name) == platform::NodeKind::none) {
-            break;  // not taken, yet it cannot be made
-        }
-    }
-    return platform::kInvalidHandle;
-}
-
-int32_t StagedOutputs::proveBeforeWriting(ArchiveReader& reader, const std::string& prefix, uint64_t solidBytes) {
-    if (solidBytes != 0 && !reader.decodeFirstRecord(prefix)) {
-        return 0;
-    }
-    return reader.formatVersion != 0 || reader.checkFirstEnciphered(prefix);
-}
-
 void StagedOutputs::writingTo(const std::string&) {}
 
-// "QZA1": the data's first record decoded before the first output is made, and left in the
-// block output for the entry that needs it. A record of enciphered data that does not decode is taken
-// for a wrong password.
-int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
-    size_t first = 0;
-    while (entries[first].size == 0) {
-        ++first;
-    }
-    const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
-    if (enciphered && !passwordGiven) {
-        return 1;  // the entry itself reports the missing password
-    }
-    const BlockResult block = nextBlock();
-    if (block.ok() && block.length != 0 && block.length <= qzf::kOutputBufferBytes) {
-        blockRemaining = static_cast<int32_t>(block.length);
-        blockPosition = 0;
-        return 1;
-    }
-    failedBlock = blocksHandedOut_;
-    blockError = block.ok() ? BlockError::corrupt : block.error;
-    OutputPlace place;
-    outputPathOf(first, prefix, &place);
-    return fail(enciphered ? ReaderFailure::wrongPassword : ReaderFailure::dataDamaged, place.path);
+bool StagedOutput::fail() {
+    systemError = platform::lastSystemError();
+    return false;
 }
 
-// "QZA0": before anything is written, the first enciphered entry's first record is decoded
-// (compressed) or its whole data checked against its CRC (stored); with a wrong password neither
-// passes. Each entry is found and keyed anew when its turn comes, so nothing of this stays.
-int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
-    int64_t consumed = 0;
-    size_t index = 0;
-    while (index < entries.size() && !(entries[index].flags & qza::kEntryEnciphered)) {
-        consumed += entries[index].packedSize;
-        ++index;
+bool StagedOutput::create() {
+    for (uint32_t n = 1; n <= kTemporaryNames; ++n) {
+        std::string name = temporaryName(n);
+        const platform::FileHandle handle = platform::createNewFile(folder_, name);
+        if (handle != platform::kInvalidHandle) {
+            file.adopt(handle, name);
+            temporaryName_ = std::move(name);
+            outputs_.writingTo(platform::memberPath(folder_, temporaryName_));
+            return true;
+        }
+        const uint32_t cause = platform::lastSystemError();
+        if (platform::nodeKind(folder_, name) == platform::NodeKind::none) {
+            systemError = cause;  // not taken, yet it cannot be made: the folder refuses
+            return false;
+        }
     }
-    if (index == entries.size() || !passwordGiven || entries[index].size == 0) {
-        return 1;
+    return fail();
+}
+
+bool StagedOutput::commit(const ArchiveEntry& entry) {
+    platform::setLastWriteTime(file.handle(), entry.lastWriteTime);
+    platform::setOpenFileAttributes(file.handle(), entry.attributes);
+    if (!platform::renameNode(folder_, file.handle(), temporaryName_, leaf_)) {
+        return fail();
     }
-    const ArchiveEntry& entry = entries[index];
-    currentEntry_ = index;
-    runningCrc = 0;
-    if (!deliverStart(index, consumed)) {
-        return 0;
+    temporaryName_.clear();
+    outputs_.writingTo(std::string());
+    file.close();
+    // An open file outlives a folder removed under it: every write and even the rename succeeded,
+    // yet the file is gone.
+    if (platform::nodeKind(folder_, leaf_) != platform::NodeKind::file) {
+        return fail();
     }
-    bool good;
-    if (entry.flags & qza::kEntryCompressed) {
-        const BlockResult block = nextBlock();
-        good = block.ok() && block.length != 0 && block.length <= entry.size;
-        blocksHandedOut_ = 0;
-    } else {
-        good = copyStored(nullptr, entry.size) &&
-               (!verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
+    return true;
+}
+
+void StagedOutput::discard() {
+    file.close();
+    if (!temporaryName_.empty()) {
+        platform::removeNode(folder_, temporaryName_);
+        temporaryName_.clear();
+        outputs_.writingTo(std::string());
     }
-    runningCrc = 0;
-    if (good) {
-        return 1;
-    }
-    OutputPlace place;
-    outputPathOf(index, prefix, &place);
-    return fail(ReaderFailure::wrongPassword, place.path);
 }

@@ -9,6 +9,22 @@ void splitOutputName(const std::string& name, std::string* levels, std::string* 
     *leaf = name.substr(size_t(separator + 1));
 }
 
+bool freeSpaceBelow(const std::string& destination, uint64_t* bytes) {
+    std::string folder = makeAbsolutePath(destination);
+    while (!platform::freeSpace(folder, bytes)) {
+        // Only a folder that is not there yet sends the question up a level.
+        if (platform::pathExists(folder)) {
+            return false;
+        }
+        const std::string above = folderOfPath(folder);
+        if (above == folder || above.empty()) {
+            return false;
+        }
+        folder = above;
+    }
+    return true;
+}
+
 void OutputFolders::close() {
     platform::closeFolder(&inner_);
     platform::closeFolder(&root_);

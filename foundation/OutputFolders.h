@@ -3,6 +3,7 @@
 // Only the innermost level stays open, for the next output, which mostly goes into the same folder;
 // on Windows an open level keeps every folder above it from being renamed or removed.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -34,3 +35,8 @@ private:
 // An output's place below the destination: its folder levels and its own name (UTF-8, '\'
 // separators), cut at the last '\'.
 void splitOutputName(const std::string& name, std::string* levels, std::string* leaf);
+
+// Bytes that may still be written below destination (a system path; relative ones resolving
+// against moduleFolder): the free space of the destination, or of the nearest folder above it that
+// exists when it does not exist yet. False when that cannot be told.
+bool freeSpaceBelow(const std::string& destination, uint64_t* bytes);

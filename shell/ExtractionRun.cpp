@@ -3,11 +3,14 @@
 
 #include "ArchiveReader.h"
 #include "EventTable.h"
-#include "ReadAhead.h"
+#include "FailureReport.h"
+#include "OutputFolders.h"
 #include "Paths.h"
 #include "ProgressBar.h"
+#include "ReadAhead.h"
 #include "ShellTexts.h"
 #include "StubRecord.h"
+#include "VisibleText.h"
 #include "platform_fs.h"
 #include "platform_thread.h"
 
@@ -16,11 +19,17 @@ namespace {
 // The command line as startStub parsed it; the defaults until then.
 StubOptions options;
 
-// Set by an event that fails the run while the reader goes on (a file's CRC error).
-bool runFailed = false;
+// What the callbacks of the one run need and gather: the reader (for the details of its events)
+// and the files that failed their CRC check, which fail the run although the reader goes on.
+struct RunRecord {
+    const ArchiveReader* reader = nullptr;
+    std::vector<std::string> brokenFiles;  // output paths (system paths)
+    bool failed = false;                   // an event failed the run (a header CRC error too)
+};
+RunRecord run;
 
 // A message box, or a line on the terminal; nothing at all when the command line asked for quiet.
-void tell(const char* text) {
+void tell(const std::string& text) {
     if (!options.quiet) {
         platform::showMessage(text, platform::MessageButtons::ok);
     }
@@ -31,18 +40,18 @@ bool overwriteAllowed() {
     if (options.overwrite != OverwriteChoice::ask) {
         return options.overwrite == OverwriteChoice::yes;
     }
-    return !options.quiet && platform::showMessage(kOverwriteQuestion, platform::MessageButtons::yesNo);
+    return !options.quiet && platform::showMessage(shellText(kOverwriteQuestion), platform::MessageButtons::yesNo);
 }
 
-// One line per entry: its name as stored (CP932, as the platform shows texts).
-std::string listingOf(const ArchiveReader& reader) {
-    std::string text;
+// One line per entry: its name as stored, control bytes made visible, so no name can pass for two
+// or act on a terminal.
+std::vector<std::string> listingOf(const ArchiveReader& reader) {
+    std::vector<std::string> lines;
+    lines.reserve(reader.names.size());
     for (size_t i = 0; i < reader.names.size(); ++i) {
-        const std::string_view name = reader.names[i];
-        text.append(name.data(), name.size());
-        text.push_back('\n');
+        lines.push_back(visibleText(platform::readableFromCp932(reader.names.text(i))));
     }
-    return text;
+    return lines;
 }
 
 }  // namespace
@@ -55,13 +64,23 @@ int32_t onProgress(uint32_t done, uint32_t total) {
 }
 
 int32_t onNotify(int32_t code, std::string text) {
-    (void)text;
     const EventDecision decision = decideEvent(code);
-    runFailed = runFailed || decision.runFails;
-    if (decision.message != nullptr) {
-        tell(decision.message);
+    run.failed = run.failed || decision.runFails;
+    if (code == notifyFileCrcError) {
+        run.brokenFiles.push_back(text);
+        if (!options.quiet) {
+            platform::showFileMessage(shellText(decision.message) + "\n" + shownPath(text), run.brokenFiles.size() == 1);
+        }
+    } else if (code == notifyWriteFailed) {
+        tell(writeFailureText(text, run.reader != nullptr ? run.reader->systemError : 0));
+    } else if (decision.message != nullptr) {
+        tell(shellText(decision.message));
     }
     return decision.answer;
+}
+
+int32_t onKeepGoing() {
+    return platform::keepGoing() ? 1 : 0;
 }
 
 namespace {
@@ -74,48 +93,85 @@ uint32_t decodeWorkers() {
     return workers;
 }
 
-int32_t extractInto(const std::string& destination) {
+RunOutcome failed(std::string details) {
+    RunOutcome outcome;
+    outcome.exitCode = exitFailed;
+    outcome.details = std::move(details);
+    return outcome;
+}
+
+// What a run that the reader ended ends with: stopped by the user, or failed with its reasons, the
+// files that failed their CRC check among them.
+RunOutcome ended(const ArchiveReader& reader, bool readerFailed) {
+    RunOutcome outcome;
+    if (readerFailed && reader.failure == ReaderFailure::interrupted) {
+        outcome.exitCode = exitCancelled;
+        return outcome;
+    }
+    if (readerFailed) {
+        outcome.details = readerFailureText(reader);
+    }
+    if (!run.brokenFiles.empty()) {
+        outcome.details += (outcome.details.empty() ? "" : "\n") + brokenFilesText(run.brokenFiles);
+    }
+    outcome.exitCode = readerFailed || run.failed ? exitFailed : exitDone;
+    return outcome;
+}
+
+RunOutcome extractInto(const std::string& destination) {
     std::string archivePath;
     // A path the platform cannot hand over whole (too long for its buffer) is a failed run, not a
     // truncated path that might name some other file.
     if (!platform::executablePath(&archivePath)) {
-        return exitFailed;
+        return failed(std::string());
     }
     ArchiveReader reader;
+    run.reader = &reader;
     if (reader.allocateBuffers() == 0) {
-        return exitFailed;
+        return failed(shellText(kNoMemoryMessage));
     }
     // Later blocks' stages 1 and 2 on every processor (within the limit); on one processor, or
     // when no thread starts, interleaved on this thread; without even a spare record buffer, in
-    // turn. Every event, message and write stays on this thread either way.
+    // turn. Every event, message and write stays on this thread either way. Declared after the
+    // reader, whose buffers it reads, so that it ends first.
     ReadAhead ahead(reader.workBuffers(), decodeWorkers());
     if (ahead.ready()) reader.blockAhead = &ahead;
     reader.passwordGiven = 0;
     reader.progressCallback = onProgress;
     reader.notifyCallback = onNotify;
+    reader.keepGoingCallback = onKeepGoing;
     reader.setArchivePath(archivePath);
     reader.destinationPath = destination;
     reader.archiveOffset = int32_t(archiveStart());
     if (reader.loadCatalog() == 0) {
-        return exitFailed;
+        return failed(readerFailureText(reader));
     }
     if (options.mode == StubMode::list) {
-        platform::showText(listingOf(reader), options.quiet);
-        return exitDone;
+        platform::showList(listingOf(reader), shellText(kWindowTitle), options.quiet);
+        return RunOutcome();
     }
     if (options.mode == StubMode::test) {
         reader.testOnly = 1;
-    } else if (reader.anyOutputExists() != 0 && !overwriteAllowed()) {
-        return exitCancelled;
+    } else {
+        // Nothing is written, nor asked, when what the run would write cannot fit.
+        uint64_t free = 0;
+        const uint64_t needed = reader.selectedBytes();
+        if (freeSpaceBelow(destination, &free) && needed > free) {
+            return failed(noRoomText(destination, needed, free));
+        }
+        if (reader.anyOutputExists() != 0 && !overwriteAllowed()) {
+            RunOutcome declined;
+            declined.exitCode = exitCancelled;
+            return declined;
+        }
     }
-    if (reader.extractAll() == 0) {
-        return exitFailed;
+    const bool readerFailed = reader.extractAll() == 0;
+    const RunOutcome outcome = ended(reader, readerFailed);
+    if (outcome.exitCode == exitDone) {
+        barDone = 0;
+        platform::drawBar();
     }
-    reader.blockAhead = nullptr;
-    reader.releaseBuffers();
-    barDone = 0;
-    platform::drawBar();
-    return exitDone;
+    return outcome;
 }
 
 // The destination of an extraction: -o as given, the executable's own folder when quiet (the
@@ -132,16 +188,29 @@ platform::Pick chooseFolder(std::string* destination) {
     return platform::chooseDestination(moduleFolder, destination);
 }
 
+// The exit code of a program whose user asked it to stop, whatever the run was doing then.
+int32_t stoppedExitCode(int32_t otherwise) {
+    switch (platform::stopRequest()) {
+    case platform::StopRequest::signal: return exitInterrupted + platform::stopSignal();
+    case platform::StopRequest::user: return exitCancelled;
+    case platform::StopRequest::none: break;
+    }
+    return otherwise;
+}
+
 }  // namespace
 
-int32_t runExtraction(std::string destination) {
+RunOutcome runExtraction(std::string destination) {
     // Memory running out for a path or a name list ends the run as a failure the user is told of,
     // not through the silent end of the program.
     try {
-        runFailed = false;
-        return extractInto(destination);
+        run = RunRecord();
+        RunOutcome outcome = extractInto(destination);
+        run.reader = nullptr;
+        return outcome;
     } catch (...) {
-        return exitFailed;
+        run.reader = nullptr;
+        return failed(shellText(kNoMemoryMessage));
     }
 }
 
@@ -149,13 +218,14 @@ int32_t startStub(const platform::StartInfo& start) {
     try {
         const std::vector<std::string> arguments = platform::programArguments(start);
         if (!parseStubOptions(arguments, &options)) {
-            tell(kUsage);
+            platform::showUsage(kUsage, false, options.quiet);
             return exitFailed;
         }
         if (options.mode == StubMode::help) {
-            platform::showText(kUsage, options.quiet);
+            platform::showUsage(kUsage, true, options.quiet);
             return exitDone;
         }
+        platform::watchStopRequests();
         std::string executable;
         const bool havePath = platform::executablePath(&executable);
         if (havePath) {
@@ -163,7 +233,7 @@ int32_t startStub(const platform::StartInfo& start) {
         }
         // A list needs no progress; a quiet run shows nothing at all.
         if (!options.quiet && options.mode != StubMode::list &&
-            !platform::createProgressWindow(start, kWindowTitle, kBarWidth, kBarHeight)) {
+            !platform::createProgressWindow(start, shellText(kWindowTitle), kBarWidth, kBarHeight)) {
             return exitFailed;
         }
         // Without its own path the program cannot find its archive: say so at once rather than
@@ -174,14 +244,14 @@ int32_t startStub(const platform::StartInfo& start) {
             pick = chooseFolder(&destination);
         }
         if (pick == platform::Pick::cancelled) {
-            return exitCancelled;
+            return stoppedExitCode(exitCancelled);
         }
-        const int32_t outcome = pick == platform::Pick::failed ? exitFailed : runExtraction(destination);
-        if (outcome == exitFailed) {
-            tell(kFailureMessage);
+        const RunOutcome outcome = pick == platform::Pick::failed ? failed(std::string()) : runExtraction(destination);
+        const int32_t exitCode = stoppedExitCode(outcome.exitCode);
+        if (exitCode == exitFailed) {
+            tell(shellText(kFailureMessage) + (outcome.details.empty() ? "" : "\n" + outcome.details));
         }
-        // A file's CRC error was told when it happened; the run went on, but it did not succeed.
-        return outcome == exitDone && runFailed ? exitFailed : outcome;
+        return exitCode;
     } catch (...) {
         // Any exception ends the program quietly, as a failure.
     }

@@ -1,5 +1,6 @@
 // The self-extractor's start-up sequence and its one extraction run, the same on every platform:
-// window, destination, the reader with the shell's two callbacks, the overwrite question, messages.
+// window, destination, the reader with the shell's callbacks, the room check, the overwrite
+// question, and the messages that name what failed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,11 +8,13 @@
 #include "StubOptions.h"
 #include "platform_ui.h"
 
-// The process exit codes, so that a script or installer can tell what happened.
+// The process exit codes, so that a script or installer can tell what happened; qza's reading
+// verbs give the same.
 enum StubExit : int32_t {
-    exitDone = 0,       // every entry restored (tested, listed), or the archive was empty
-    exitCancelled = 1,  // the folder question cancelled, or the overwrite question answered no
-    exitFailed = 2,     // the run failed (its message was shown), a CRC error included
+    exitDone = 0,         // every entry restored (tested, listed), or the archive was empty
+    exitCancelled = 1,    // the folder question cancelled, overwriting declined, or stopped by the user
+    exitFailed = 2,       // the run failed (its message was shown), a file's CRC error included
+    exitInterrupted = 128,  // plus the signal's number: 130 for Ctrl-C
 };
 
 // The whole program after the entry point: reads the command line, sets moduleFolder, shows the
@@ -19,13 +22,21 @@ enum StubExit : int32_t {
 // fails. Catches every exception. Returns the exit code.
 int32_t startStub(const platform::StartInfo& start);
 
-// One run over the archive appended to the running executable, by the command line's mode: restore into
-// destination (a system path, used exactly as given), test, or list. exitDone when it finished
-// (some file may have failed its CRC check, which startStub turns into exitFailed), exitCancelled
-// when the user declined to overwrite, exitFailed when it stopped. Shows no failure message itself.
-int32_t runExtraction(std::string destination);
+// What one run ended with: its exit code and, for a failure, the lines that say what failed (UTF-8,
+// below the failure message's first line).
+struct RunOutcome {
+    int32_t exitCode = exitDone;
+    std::string details;
+};
+
+// One run over the archive appended to the running executable, by the command line's mode: restore
+// into destination (a system path, used exactly as given), test, or list. Shows no failure message
+// itself.
+RunOutcome runExtraction(std::string destination);
 
 // The reader's callbacks: onProgress stores the values and repaints the bar (answer 1, ignored);
-// onNotify answers by the event table, showing its message first, and never looks at the text.
+// onNotify answers by the event table, showing its message first (naming the file it concerns);
+// onKeepGoing lets the window answer and tells whether the user asked to stop.
 int32_t onProgress(uint32_t done, uint32_t total);
 int32_t onNotify(int32_t code, std::string text);
+int32_t onKeepGoing();

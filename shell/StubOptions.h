@@ -8,7 +8,7 @@ enum class StubMode { extract, test, list, help };
 enum class OverwriteChoice { ask, yes, no };
 
 struct StubOptions {
-    StubMode mode = StubMode::extract;       // -t test, -l list, -h usage
+    StubMode mode = StubMode::extract;       // -t test, -l list, -h (--help, /?) usage
     OverwriteChoice overwrite = OverwriteChoice::ask;  // -y, -n
     bool quiet = false;                      // -q: no window, bar or message
     // -o DIR: the word after -o (the user's form, not yet a system path), inside the argument list
@@ -17,7 +17,10 @@ struct StubOptions {
 };
 
 // Parses the arguments after the program's own name into *options (which starts from the
-// defaults). Each option is a word of its own: -o DIR, -y, -n, -q, -t, -l, -h. False for anything
-// else, for -o without its folder and for options that exclude each other (-y with -n; two of
-// -t, -l, -h): the caller then shows the usage and ends with a failure.
+// defaults). Options are a dash and letters, each letter one option, so "-y -q" and "-yq" are the
+// same: -o DIR (o last in its word, DIR the next word), -y, -n, -q, -t, -l, -h; and the words
+// --help, -? and /?. False for anything else, for -o without its folder and for options that
+// exclude each other (-y with -n; two of -t, -l, -h): the caller then shows the usage and ends
+// with a failure. Every word is read even after a bad one, so that a -q anywhere keeps that
+// failure quiet too.
 bool parseStubOptions(const std::vector<std::string>& arguments, StubOptions* options);

@@ -1,8 +1,9 @@
 // The platform boundary for the user interface of the self-extractor: the progress window, the
-// message boxes and the destination question. Texts crossing it are CP932 byte strings; the Win32
-// side shows them through the wide functions, the POSIX side as UTF-8 on the terminal. Folders
-// crossing it are system paths (UTF-8, see platform_fs.h), every character kept.
-// Single-threaded: every call is made on the program's one thread.
+// messages, the list of files, the destination question and the user's wish to stop. Texts crossing
+// it are UTF-8 (the shell turns its own CP932 texts into UTF-8 first); the Win32 side shows them
+// through the wide functions, the POSIX side on the terminal. Folders crossing it are system paths
+// (UTF-8, see platform_fs.h), every character kept. Every call is made on the program's one
+// extracting thread (the decoding workers never call in here).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ struct StartInfo {
 // as given on POSIX.
 std::vector<std::string> programArguments(const StartInfo& start);
 
-// Creates and shows the progress window: the title (CP932) as caption and class name, a white
-// client area of exactly width x height, centred. False when the window cannot be made.
+// Creates and shows the progress window: the title as caption and class name, a white client
+// area of exactly width x height, centred. False when the window cannot be made.
 bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height);
 
 // Paints the whole bar afresh from barDone and barTotal (ProgressBar.h): black from the left, white
@@ -38,10 +39,20 @@ enum class MessageButtons { ok, yesNo };
 // answered Yes (always false for an OK box).
 bool showMessage(const std::string& text, MessageButtons buttons);
 
-// A text the user asked for (CP932): the list of entries, the usage. On Windows a message box
-// like showMessage's, not shown when quiet; on a terminal it is the program's output and goes to
-// standard output, quiet or not.
-void showText(const std::string& text, bool quiet);
+// A message that may come once for each of many files in one run (a file that fails its CRC
+// check): on a terminal each is a line; as boxes only the first of the run is shown, since the
+// run's closing message names them all.
+void showFileMessage(const std::string& text, bool firstOfRun);
+
+// The names of the archive's files, one per line as they are to be shown. On Windows a window
+// that holds any number of them (scrolling, on screen, closed by the user), not shown when quiet;
+// on a terminal they are the program's output and go to standard output, quiet or not.
+void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet);
+
+// The usage: asked for (-h), or after a command line the program refuses. On Windows a box, or,
+// when quiet, text on the standard output (asked) or standard error (refused) where the program
+// has one, never a box; on a terminal standard output (asked) or standard error (refused).
+void showUsage(const std::string& text, bool asked, bool quiet);
 
 enum class Pick { chosen, cancelled, failed };
 
@@ -49,6 +60,19 @@ enum class Pick { chosen, cancelled, failed };
 // Pick::chosen *folder holds the folder (a system path) exactly as the platform gave it;
 // Pick::failed means the folder picked has no file-system path the program can use.
 Pick chooseDestination(const std::string& initialFolder, std::string* folder);
+
+// The user's wish to stop a run: the progress window's close box answered yes (Windows), or a
+// signal (POSIX: Ctrl-C, SIGTERM, SIGHUP; a second one ends the program at once).
+enum class StopRequest { none, user, signal };
+
+// From now on, a stop the user asks for is noted rather than ending the program.
+void watchStopRequests();
+// Asked between pieces of the run's work: the window's pending messages are handled first (so it
+// repaints and its close box answers while files are restored); false once a stop was asked for.
+bool keepGoing();
+StopRequest stopRequest();
+// The number of the signal that asked to stop (0 when none did).
+int32_t stopSignal();
 
 // The cap on the workers that decode ahead, for benchmarks and tests only: the environment variable
 // QZA_SFX_WORKERS as a number from 1 up; 0 when it is not set (no cap) or not such a number.

@@ -1,8 +1,11 @@
 // The user interface on a terminal: the destination and the overwrite answer are read from stdin,
 // messages and the bar go to stderr in UTF-8. There is no window; the bar is a line of text, redrawn
-// in place on a terminal and written once, where the run ended, to a file or a pipe.
+// in place on a terminal and written once, where the run ended, to a file or a pipe. Ctrl-C (and
+// SIGTERM, SIGHUP) asks the run to stop where it is; a second one ends the program at once.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +29,13 @@ struct Console {
     int32_t drawnColumns = -1;   // -1: no bar on the current line (elsewhere: none held back)
 };
 Console console;
+
+// The signal that asked to stop, written by its handler and read by the run.
+volatile sig_atomic_t stopSignalNumber = 0;
+
+void onStopSignal(int signalNumber) {
+    stopSignalNumber = signalNumber;
+}
 
 std::string barText(int32_t columns) {
     std::string text = "[";
@@ -65,6 +75,11 @@ bool readLine(std::string* line) {
     while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
         line->push_back(char(c));
     }
+    // Interrupted while typing: what was typed so far is no answer.
+    if (stopSignalNumber != 0) {
+        std::fputc('\n', stderr);
+        return false;
+    }
     if (!isatty(STDIN_FILENO)) {
         std::fputc('\n', stderr);
     }
@@ -87,7 +102,7 @@ bool createProgressWindow(const StartInfo& start, const std::string& title, uint
     (void)start;
     (void)width;
     (void)height;
-    std::fprintf(stderr, "%s\n", readableFromCp932(title).c_str());
+    std::fprintf(stderr, "%s\n", title.c_str());
     console.windowOpen = true;
     console.barOnTerminal = isatty(STDERR_FILENO) != 0;
     return true;
@@ -123,7 +138,7 @@ void drawBar() {
 
 bool showMessage(const std::string& text, MessageButtons buttons) {
     endBarLine();
-    std::fprintf(stderr, "%s: %s\n", readableFromCp932(kMessageCaption).c_str(), readableFromCp932(text).c_str());
+    std::fprintf(stderr, "%s: %s\n", readableFromCp932(kMessageCaption).c_str(), text.c_str());
     if (buttons != MessageButtons::yesNo) {
         return false;
     }
@@ -136,14 +151,26 @@ bool showMessage(const std::string& text, MessageButtons buttons) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-void showText(const std::string& text, bool quiet) {
+void showFileMessage(const std::string& text, bool firstOfRun) {
+    (void)firstOfRun;
+    showMessage(text, MessageButtons::ok);
+}
+
+void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet) {
+    (void)title;
     (void)quiet;
     endBarLine();
-    std::fputs(readableFromCp932(text).c_str(), stdout);
-    if (!text.empty() && text.back() != '\n') {
+    for (const std::string& line : lines) {
+        std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
+}
+
+void showUsage(const std::string& text, bool asked, bool quiet) {
+    (void)quiet;
+    std::fputs(text.c_str(), asked ? stdout : stderr);
+    std::fflush(asked ? stdout : stderr);
 }
 
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
@@ -163,6 +190,35 @@ Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
         return Pick::chosen;
     }
     return systemPathFromNative(expandHome(line), folder) ? Pick::chosen : Pick::failed;
+}
+
+void watchStopRequests() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a question waiting on the terminal gives up its read and the run ends. Reset
+    // to the default at once, so a second Ctrl-C ends a program that does not stop.
+    action.sa_flags = SA_RESETHAND;
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+bool keepGoing() {
+    if (stopSignalNumber == 0) {
+        return true;
+    }
+    // The bar's line ends, so that whatever the shell says next starts a line of its own.
+    endBarLine();
+    return false;
+}
+
+StopRequest stopRequest() {
+    return stopSignalNumber == 0 ? StopRequest::none : StopRequest::signal;
+}
+
+int32_t stopSignal() {
+    return int32_t(stopSignalNumber);
 }
 
 uint32_t workerCap() {

@@ -1,7 +1,9 @@
 // The user interface on Windows: the progress window (a small window object behind one shared
-// window procedure), the bar painted directly, message boxes and the folder browser. Texts are
-// converted from CP932 explicitly and folders from UTF-8, and used through the wide functions, so
-// the program shows the right characters and takes any folder whatever the machine's ANSI code page.
+// window procedure), the bar painted directly and on request, message boxes, the list window and the
+// folder browser. Texts and folders arrive as UTF-8 and are used through the wide functions, so the
+// program shows the right characters and takes any folder whatever the machine's ANSI code page.
+// The run's work is done on this thread; between pieces of it keepGoing hands the window its
+// pending messages, so that it repaints, never looks hung, and its close box can stop the run.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -11,7 +13,9 @@
 
 #include "ProgressBar.h"
 #include "ShellTexts.h"
+#include "VisibleText.h"
 #include "WindowGeometry.h"
+#include "list_window_win32.h"
 #include "platform_ui.h"
 #include "wide_text_win32.h"
 
@@ -22,6 +26,36 @@ using platform::WideText;
 // The system's stock resources by number: the headers spell them for the ANSI functions only.
 constexpr WORD kApplicationIcon = 32512;  // IDI_APPLICATION
 constexpr WORD kArrowCursor = 32512;      // IDC_ARROW
+
+// Text to show: UTF-8 as it crosses the boundary; bytes that are no UTF-8 shown as escapes.
+WideText shownWide(const std::string& utf8) {
+    WideText wide;
+    if (!platform::wideFromUtf8(utf8, &wide)) {
+        platform::wideFromUtf8(visibleText(utf8), &wide);
+    }
+    return wide;
+}
+
+// The shell's own CP932 texts that only this side uses (captions).
+WideText captionWide(const char* cp932) {
+    return platform::readableWideFromCp932(cp932);
+}
+
+// Set once the user answered yes to the question the close box asks; the run stops at its next step.
+bool stopAsked = false;
+
+// How often, at most, the run hands the window its messages: often enough to answer at once, rarely
+// enough to cost nothing against the work in between.
+constexpr DWORD kMessageIntervalMs = 50;
+DWORD lastMessageTick = 0;
+
+void handlePendingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
 
 class ProgressWindow;
 using MessageHandler = LRESULT (*)(HWND window, UINT message, WPARAM first, LPARAM second);
@@ -47,14 +81,47 @@ public:
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     // Messages this object declines go on to the default procedure; 0 means declined.
-    virtual LRESULT hook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+    virtual LRESULT hook(HWND, UINT message, WPARAM, LPARAM) {
+        switch (message) {
+        case WM_PAINT: paint(); return 1;
+        case WM_CLOSE: askToStop(); return 1;
+        default: return 0;
+        }
+    }
 
-    HWND createWindow(HINSTANCE instanceHandle, std::string title, uint32_t clientWidth, uint32_t clientHeight,
-                      int32_t showCommand) {
+    // The bar as the last progress left it, wherever the window was uncovered.
+    void paint() {
+        PAINTSTRUCT paintInfo;
+        HDC context = BeginPaint(window, &paintInfo);
+        paintBar(context);
+        EndPaint(window, &paintInfo);
+    }
+
+    void paintBar(HDC context) {
+        const int columns = int(barWidth(barDone, barTotal));
+        PatBlt(context, 0, 0, columns, int(kBarHeight), BLACKNESS);
+        // Whatever reaches past the client area is clipped.
+        PatBlt(context, columns, 0, int(kBarWidth), int(kBarHeight), WHITENESS);
+    }
+
+    // The close box asks whether to stop; the run stops at its next step when the answer is yes.
+    void askToStop() {
+        if (stopAsked || asking_) {
+            return;
+        }
+        asking_ = true;
+        const WideText question = captionWide(kStopQuestion);
+        const WideText caption = captionWide(kMessageCaption);
+        stopAsked = MessageBoxW(window, question.c_str(), caption.c_str(), MB_YESNO) == IDYES;
+        asking_ = false;
+    }
+
+    HWND createWindow(HINSTANCE instanceHandle, const std::string& title, uint32_t clientWidth,
+                      uint32_t clientHeight, int32_t showCommand) {
         width = clientWidth;
         height = clientHeight;
         instance = instanceHandle;
-        const WideText wideTitle = platform::readableWideFromCp932(title);
+        const WideText wideTitle = shownWide(title);
 
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof windowClass;
@@ -132,6 +199,9 @@ public:
     HCURSOR cursor;
     const wchar_t* menuName = nullptr;
     std::vector<std::pair<UINT, MessageHandler>> handlers;
+
+private:
+    bool asking_ = false;
 };
 
 ProgressWindow progressWindow;
@@ -190,25 +260,42 @@ void drawBar() {
     if (progressWindow.window == nullptr) {
         return;
     }
-    const int columns = int(barWidth(barDone, barTotal));
     HDC context = GetDC(progressWindow.window);
-    PatBlt(context, 0, 0, columns, int(kBarHeight), BLACKNESS);
-    // Whatever reaches past the client area is clipped.
-    PatBlt(context, columns, 0, int(kBarWidth), int(kBarHeight), WHITENESS);
+    progressWindow.paintBar(context);
     ReleaseDC(progressWindow.window, context);
 }
 
 bool showMessage(const std::string& text, MessageButtons buttons) {
-    const WideText shown = platform::readableWideFromCp932(text);
-    const WideText caption = platform::readableWideFromCp932(kMessageCaption);
+    const WideText shown = shownWide(text);
+    const WideText caption = captionWide(kMessageCaption);
     const int answer = MessageBoxW(progressWindow.window, shown.c_str(), caption.c_str(),
                                    buttons == MessageButtons::yesNo ? MB_YESNO : MB_OK);
     return buttons == MessageButtons::yesNo && answer == IDYES;
 }
 
-void showText(const std::string& text, bool quiet) {
+void showFileMessage(const std::string& text, bool firstOfRun) {
+    if (firstOfRun) {
+        showMessage(text, MessageButtons::ok);
+    }
+}
+
+void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet) {
+    if (!quiet) {
+        showListWindow(lines, shownWide(title));
+    }
+}
+
+void showUsage(const std::string& text, bool asked, bool quiet) {
     if (!quiet) {
         showMessage(text, MessageButtons::ok);
+        return;
+    }
+    // A windowed program has standard handles only when whoever started it gave them (a script's
+    // redirection); quiet, the usage goes there or nowhere.
+    HANDLE target = GetStdHandle(asked ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (target != nullptr && target != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(target, text.data(), DWORD(text.size()), &written, nullptr);
     }
 }
 
@@ -258,6 +345,29 @@ uint32_t workerCap() {
         value = value * 10 + uint32_t(text[i] - L'0');
     }
     return value;
+}
+
+void watchStopRequests() {
+    // The close box is the way to ask: its question is asked as the window's messages are handled.
+}
+
+bool keepGoing() {
+    if (progressWindow.window != nullptr) {
+        const DWORD now = GetTickCount();
+        if (now - lastMessageTick >= kMessageIntervalMs) {
+            lastMessageTick = now;
+            handlePendingMessages();
+        }
+    }
+    return !stopAsked;
+}
+
+StopRequest stopRequest() {
+    return stopAsked ? StopRequest::user : StopRequest::none;
+}
+
+int32_t stopSignal() {
+    return 0;
 }
 
 }  // namespace platform

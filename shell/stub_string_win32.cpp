@@ -22,6 +22,8 @@ template void std::string::_S_assign(char*, size_type, char);
 // Changes of length and content:
 template void std::string::resize(size_type);
 template void std::string::resize(size_type, char);
+template std::string& std::string::insert(size_type, const std::string&);
+template void std::string::reserve(size_type);
 template std::string& std::string::append(const std::string&);
 template std::string& std::string::append(const char*);
 template std::string& std::string::append(const char*, size_type);

@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "Utf8.h"
 
 namespace {
 
@@ -49,35 +48,6 @@ std::string formatFileTime(uint64_t fileTime, bool localTime) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts->tm_year + 1900,
                   parts->tm_mon + 1, parts->tm_mday, parts->tm_hour, parts->tm_min, parts->tm_sec);
     return text;
-}
-
-std::string visibleText(const std::string& utf8) {
-    std::string shown;
-    shown.reserve(utf8.size());
-    size_t position = 0;
-    while (position < utf8.size()) {
-        const size_t start = position;
-        const uint8_t c = static_cast<uint8_t>(utf8[position]);
-        uint32_t codePoint = 0;
-        bool plain;
-        if (c < 0x80) {
-            plain = c >= 0x20 && c != 0x7F;
-            ++position;
-        } else {
-            plain = utf8::decode(utf8, &position, &codePoint) && (codePoint < 0x80 || codePoint > 0x9F);
-            if (position == start) ++position;  // a byte that is no UTF-8
-        }
-        if (plain) {
-            shown.append(utf8, start, position - start);
-            continue;
-        }
-        for (size_t i = start; i < position; ++i) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<uint8_t>(utf8[i])));
-            shown += escape;
-        }
-    }
-    return shown;
 }
 
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "VisibleText.h"
+
 // "RHSA" with '.' for each bit not set (read-only, hidden, system, archive).
 std::string attributeLetters(uint32_t attributes);
 
@@ -16,11 +18,6 @@ bool fileTimeFromUnixSeconds(int64_t seconds, uint32_t nanoseconds, uint64_t* fi
 // cannot be shown (before 1970 on some C libraries, or past what time_t holds).
 std::string formatFileTime(uint64_t fileTime, bool localTime);
 
-// Text as it may go to a terminal: every control byte (below 0x20, DEL), every C1 control
-// character (U+0080 to U+009F, which some terminals also obey) and every byte that is no UTF-8
-// becomes a visible escape ("\x1b", "\xc2\x9b"), so no name can move the cursor, recolour or
-// retitle the terminal. Everything else is kept.
-std::string visibleText(const std::string& utf8);
 // "2020-10-20T10:20:30.1234567Z": a FILETIME in ISO 8601, UTC, with its 100 ns steps; empty when
 // the time cannot be shown.
 std::string isoFileTime(uint64_t fileTime);

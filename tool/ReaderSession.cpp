@@ -182,7 +182,7 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
 }
 
 bool ReaderSession::crcFileRemoved() const {
-    return reader.staging != nullptr && !reader.staging->keepBroken && !reader.testOnly;
+    return !staging_.keepBroken && !reader.testOnly;
 }
 
 void ReaderSession::stageOutputs(bool keepBroken) {
@@ -283,6 +283,8 @@ std::string ReaderSession::describeFailure() const {
                "' (disk full, no permission, or a file, folder or link in the way; links are never followed)";
     case ReaderFailure::stopped:
         return "stopped at '" + detail + "'";
+    case ReaderFailure::interrupted:
+        return "interrupted at '" + detail + "'";
     case ReaderFailure::wrongPassword:
         return "wrong password for " + archive + ": the enciphered data of '" + detail +
                "' does not decode with it (or the archive is damaged)";

@@ -3,9 +3,11 @@
 # names, the overwrite question answered no and yes, a cancelled question, a damaged archive, a
 # file's CRC error, an enciphered entry, an unwritable destination, an executable path too long to
 # be read and a header larger than memory allows, each with its exit code (0 done, 1 cancelled or
-# answered no, 2 failed). Then the command line: -o -y -q, -n, -t, -l, -h and unknown options; the
-# bar off a terminal (one line) and on one (redrawn in place); "~" in the typed destination; an
-# archive of several blocks with one decoding worker and with two, intact and damaged.
+# answered no, 2 failed, 130 interrupted). Then the command line: -o -y -q, -n, -t, -l, -h and
+# unknown options; the bar off a terminal (one line) and on one (redrawn in place); "~" in the
+# typed destination; an archive of several blocks with one decoding worker and with two, intact and
+# damaged. Last, what goes wrong: a damaged block that breaks many files, Ctrl-C in the middle of a
+# file, and names that would act on a terminal (the output faults are hostile_output.sh's).
 #   console_sfx.sh QZA_TOOL LINUX_STUB
 set -u
 qza=$1
@@ -172,7 +174,8 @@ check "end of input at the overwrite question: asked once" [ "$(count "$question
 check "end of input at the overwrite question: exit code 1" [ "$(cat "$work/rc")" = 1 ]
 
 # 13. A file whose data fails its CRC check (a stored entry with one byte changed): the CRC message
-# for it, the next file still restored, no failure message, and the run counts as failed.
+# naming it, the next file still restored, the broken file not left behind, and the failure message
+# naming it again at the end.
 mkdir -p "$work/crc/src"
 head -c 6000 /dev/urandom > "$work/crc/src/a.bin"
 printf 'after\n' > "$work/crc/src/b.txt"
@@ -181,7 +184,12 @@ printf 'after\n' > "$work/crc/src/b.txt"
 printf 'Z' | dd of="$work/crc.sfx" bs=1 seek=$(( $(stat -c %s "$work/crc.sfx") - 3000 )) conv=notrunc status=none
 mkdir "$work/d13"
 run "$work/crc.sfx" "$work/d13\n"
-check "file CRC error: the CRC message alone" [ "$(grep -F おしらせ "$work/err")" = "$crc" ]
+check "file CRC error: the CRC message, then the failure message" \
+  [ "$(grep -F おしらせ "$work/err" | tr -d '\r')" = "$(printf '%s\n%s' "$crc" "$failed")" ]
+check "file CRC error: the broken file named, at once and at the end" \
+  [ "$(grep -c -x -F "$work/d13/src/a.bin" "$work/err")" = 2 ]
+check "file CRC error: the broken file not left under its name" [ ! -e "$work/d13/src/a.bin" ]
+check "file CRC error: no temporary file left" [ "$(ls -A "$work/d13/src")" = b.txt ]
 check "file CRC error: the next file restored" [ "$(cat "$work/d13/src/b.txt" 2>/dev/null)" = after ]
 check "file CRC error: exit code 2" [ "$(cat "$work/rc")" = 2 ]
 check "file CRC error off a terminal: the bar as far as it got on its own line before the message" \
@@ -239,7 +247,8 @@ check "-t intact: exit code 0" [ "$(cat "$work/rc")" = 0 ]
 check "-t intact: no message" [ "$(count おしらせ)" = 0 ]
 (cd "$work/d18" && cmdline ./crc.sfx -t)
 check "-t with a file's CRC error: exit code 2" [ "$(cat "$work/rc")" = 2 ]
-check "-t with a file's CRC error: the CRC message alone" [ "$(grep -F おしらせ "$work/err")" = "$crc" ]
+check "-t with a file's CRC error: the CRC message, then the failure message" \
+  [ "$(grep -F おしらせ "$work/err" | tr -d '\r')" = "$(printf '%s\n%s' "$crc" "$failed")" ]
 (cd "$work/d18" && cmdline ./short.sfx -t)
 check "-t cut short: exit code 2" [ "$(cat "$work/rc")" = 2 ]
 check "-t cut short: the failure message" [ "$(count "$failed")" = 1 ]
@@ -262,19 +271,31 @@ check "-l -q without an archive: exit code 2" [ "$(cat "$work/rc")" = 2 ]
 check "-l -q without an archive: nothing on stdout" [ ! -s "$work/out" ]
 check "-l -q without an archive: nothing on stderr" [ ! -s "$work/err" ]
 
-# 19. -h: the usage on stdout; an unknown or misused option: the usage as a message, exit code 2,
-# and nothing else done (no question, no file).
-cmdline "$work/pack.sfx" -h
-check "-h: exit code 0" [ "$(cat "$work/rc")" = 0 ]
-check "-h: the usage on stdout" grep -q -- '-o DIR' "$work/out"
-for args in "-x" "--help" "-o" "-y -n" "-t -l" "extra"; do
+# 19. -h, --help, /?: the whole usage (every option, every exit code) on stdout, exit code 0; an
+# unknown or misused option: the usage on stderr, exit code 2, and nothing else done (no question,
+# no file), with -q too.
+for args in "-h" "--help" "/?" "-q -h"; do
+  # shellcheck disable=SC2086
+  cmdline "$work/pack.sfx" $args
+  check "'$args': exit code 0" [ "$(cat "$work/rc")" = 0 ]
+  for option in '-o DIR' '-y ' '-n ' '-q ' '-t ' '-l ' '-h, --help, /?' '0 done' '1 cancelled' '2 failed' '130 interrupted'; do
+    check "'$args': the usage names '$option'" grep -q -F -- "$option" "$work/out"
+  done
+done
+for args in "-x" "--yes" "-o" "-y -n" "-t -l" "extra" "-x -q" "-yq -Z" "--help -t"; do
   # shellcheck disable=SC2086
   (cd "$work/d18" && cmdline ./pack.sfx $args)
   check "'$args': exit code 2" [ "$(cat "$work/rc")" = 2 ]
-  check "'$args': the usage as a message" grep -q -- 'おしらせ: usage: .*-o DIR' "$work/err"
+  check "'$args': nothing on stdout" [ ! -s "$work/out" ]
+  check "'$args': the usage on stderr" grep -q -- '^usage: .*-o DIR' "$work/err"
   check "'$args': no folder question" [ "$(count 展開先)" = 0 ]
   check "'$args': nothing written" [ "$(ls "$work/d18" | wc -l)" = 4 ]
 done
+# Letters run together are the same options as apart.
+mkdir "$work/d19"
+cmdline "$work/pack.sfx" -yqo "$work/d19"
+check "-yqo DIR: exit code 0, nothing said" [ "$(cat "$work/rc")/$(cat "$work/out" "$work/err" | wc -c)" = 0/0 ]
+check "-yqo DIR: restored" same_tree "$work/src" "$work/d19"
 
 # 20. A destination typed with "~": the home folder, as a shell would read it; "~name" is a name.
 mkdir -p "$work/home" "$work/d20"
@@ -319,9 +340,89 @@ check "workers: intact, the same by two" diff -r "$work/d22-blocks-1" "$work/d22
 check "workers: intact, exit code 0" [ "$(cat "$work/rc22-blocks-2")" = 0 ]
 check "workers: damaged, the run fails" [ "$(cat "$work/rc22-blocks-bad-1")" = 2 ]
 check "workers: damaged, the same exit code" cmp -s "$work/rc22-blocks-bad-1" "$work/rc22-blocks-bad-2"
-check "workers: damaged, the same messages" cmp -s "$work/err22-blocks-bad-1" "$work/err22-blocks-bad-2"
+# The same messages, but for the destination each names.
+check "workers: damaged, the same messages" \
+  cmp -s <(sed 's/d22-blocks-bad-[12]/d22/' "$work/err22-blocks-bad-1") <(sed 's/d22-blocks-bad-[12]/d22/' "$work/err22-blocks-bad-2")
+check "workers: damaged, the file and the cause named" \
+  grep -q -x -F "$work/d22-blocks-bad-2/list.txt" "$work/err22-blocks-bad-2"
 check "workers: damaged, nothing after the damage" [ ! -e "$work/d22-blocks-bad-2/tail.txt" ]
 check "workers: damaged, the same files left" diff -r "$work/d22-blocks-bad-1" "$work/d22-blocks-bad-2"
+
+# 23. A damaged block that breaks many files: small random files are stored as they are, so bytes
+# changed in the middle of a block pass unnoticed until each file's CRC check. Each broken file is
+# named as it fails and none is left behind; the failure message at the end counts them and names
+# the first ten; every other file is restored. An older version of a broken file, overwritten with
+# yes, stays as it was.
+mkdir -p "$work/src23/many"
+for i in $(seq -w 1 300); do head -c 8192 /dev/urandom > "$work/src23/many/f$i.bin"; done
+"$qza" sfx --order path --stub "$stub" "$work/many.sfx" "$work/src23/many" >/dev/null
+size=$(stat -c %s "$work/many.sfx")
+dd if=/dev/zero of="$work/many.sfx" bs=128K count=1 seek=$(( start + (size - start) / 2 )) oflag=seek_bytes \
+  conv=notrunc status=none
+run "$work/many.sfx" "$work/d23a\n"
+broken=$(cd "$work/src23" && for f in many/*.bin; do [ -e "$work/d23a/$f" ] || echo "$f"; done)
+nbroken=$(printf '%s' "$broken" | grep -c .)
+check "damaged block: several files broken" [ "$nbroken" -ge 5 ]
+check "damaged block: exit code 2" [ "$(cat "$work/rc")" = 2 ]
+check "damaged block: one CRC message for each broken file" [ "$(count "$crc")" = "$nbroken" ]
+check "damaged block: every broken file named" bash -c "
+  while IFS= read -r f; do grep -q -x -F \"$work/d23a/\$f\" '$work/err' || exit 1; done <<< '$broken'"
+check "damaged block: the failure message counts them" grep -q -x -F "壊れているファイル: $nbroken 個" "$work/err"
+check "damaged block: and names the first ten, then the rest's count" \
+  grep -q -x -F "ほか $((nbroken - 10)) 個" "$work/err"
+check "damaged block: nothing broken or temporary left behind" \
+  [ "$(find "$work/d23a" -type f | wc -l)" = $((300 - nbroken)) ]
+check "damaged block: every other file restored" bash -c "
+  cd '$work/src23' && for f in many/*.bin; do [ ! -e '$work/d23a/'\$f ] || cmp -s \$f '$work/d23a/'\$f || exit 1; done"
+first_broken=$(printf '%s\n' "$broken" | head -1)
+mkdir -p "$work/d23b/many"
+echo older > "$work/d23b/$first_broken"
+echo older > "$work/d23b/many/f001.bin"
+run "$work/many.sfx" "$work/d23b\ny\n"
+check "damaged block, overwriting: exit code 2" [ "$(cat "$work/rc")" = 2 ]
+check "damaged block, overwriting: the older version of a broken file untouched" \
+  [ "$(cat "$work/d23b/$first_broken")" = older ]
+check "damaged block, overwriting: an intact file replaced" cmp -s "$work/src23/many/f001.bin" "$work/d23b/many/f001.bin"
+
+# 24. Ctrl-C in the middle of a file: the program stops where it is, takes the unfinished file back
+# (nothing under its name or its temporary one), keeps the file restored before it, exit code 130.
+# The program is held still while the signal is sent, so that it is surely in the middle of the file.
+mkdir -p "$work/src26" "$work/d26"
+printf 'first\n' > "$work/src26/a-first.txt"
+seq 1 3000000 > "$work/src26/b-big.txt"
+"$qza" sfx -1 --order path --stub "$stub" "$work/big.sfx" "$work/src26/a-first.txt" "$work/src26/b-big.txt" >/dev/null
+QZA_SFX_WORKERS=1 "$work/big.sfx" -o "$work/d26" -y </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+for _ in $(seq 1 1000); do
+  [ -e "$work/d26/a-first.txt" ] && [ -n "$(find "$work/d26" -name '.qza-*.part' -size +0)" ] && break
+  sleep 0.01
+done
+kill -STOP $pid; kill -INT $pid; kill -CONT $pid
+wait $pid
+echo $? > "$work/rc"
+check "Ctrl-C: exit code 130" [ "$(cat "$work/rc")" = 130 ]
+check "Ctrl-C: the file restored before it kept" [ "$(cat "$work/d26/a-first.txt")" = first ]
+check "Ctrl-C: nothing of the unfinished file left" [ "$(ls -A "$work/d26")" = a-first.txt ]
+check "Ctrl-C: no failure message" [ "$(count おしらせ)" = 0 ]
+
+# 25. Names that would act on a terminal (an escape sequence that recolours, one that clears, one that
+# retitles, a line feed): -l shows each as one line with the bytes as visible escapes; restoring
+# refuses them, naming the first the same way.
+. "$(dirname "$0")/handmade_archive.inc"
+archive "$work/esc.qza" 'red\x1b[31mtext' 'clear\x1b[2J' 'title\x1b]0;owned\x07' 'two\nlines' 'plain'
+cat "$stub" "$work/esc.qza" > "$work/esc.sfx"
+chmod +x "$work/esc.sfx"
+cmdline "$work/esc.sfx" -l
+check "-l hostile names: exit code 0" [ "$(cat "$work/rc")" = 0 ]
+check "-l hostile names: one line each" [ "$(wc -l < "$work/out")" = 5 ]
+check "-l hostile names: no raw control byte" bash -c "! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' '$work/out'"
+for shown in 'red\x1b[31mtext' 'clear\x1b[2J' 'title\x1b]0;owned\x07' 'two\x0alines' 'plain'; do
+  check "-l hostile names: '$shown'" grep -q -x -F "$shown" "$work/out"
+done
+cmdline "$work/esc.sfx" -o "$work/d27" -y
+check "hostile names restored: exit code 2" [ "$(cat "$work/rc")" = 2 ]
+check "hostile names restored: the name shown escaped" grep -q -x -F 'red\x1b[31mtext' "$work/err"
+check "hostile names restored: no raw control byte said" bash -c "! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' '$work/err'"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

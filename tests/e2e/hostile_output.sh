@@ -1,8 +1,10 @@
 #!/bin/bash
-# The console self-extractor against output faults, driven on stdin: a destination that fills up in
-# the middle of a file (a 2 MiB tmpfs, and a file size limit), and a read-only destination. Each
-# must show the write failure and then the failure message, keep what was written before the
-# fault, and never end as a plain success.
+# The console self-extractor against output faults, driven on stdin: a file size limit reached in the
+# middle of a file, a file system that fills up under a file being replaced, a destination without
+# room for the archive, and a read-only destination. Each must show the write failure (naming the
+# file and the system's reason) and then the failure message, keep the files restored before the
+# fault, leave nothing of the file being written (an older version of it stays as it was), and
+# never end as a plain success; the room is checked before anything is written.
 #   hostile_output.sh QZA_TOOL LINUX_STUB
 # The tmpfs cases need root; without it they are skipped, and the script exits 77 if nothing ran.
 set -u
@@ -49,18 +51,21 @@ messages_are_write_then_failed() {
   [ "$(grep -F おしらせ "$work/err" | tr -d '\r')" = "$(printf '%s\n%s' "$write_failed" "$failed")" ] ||
     { echo "     stderr: $(cat "$work/err")"; false; }
 }
-# The first file whole, the big one begun and short of its size, the last one never made.
+# The first file whole, nothing of the big one (under its name or a temporary one), the last one
+# never made.
 kept_up_to_the_fault() {
   cmp -s "$src/a-first.bin" "$1/a-first.bin" || { echo "     a-first.bin not whole"; return 1; }
-  local size
-  size=$(stat -c %s "$1/b-big.bin" 2>/dev/null || echo 0)
-  [ "$size" -gt 0 ] && [ "$size" -lt 3145728 ] || { echo "     b-big.bin holds $size bytes"; return 1; }
-  cmp -s -n "$size" "$src/b-big.bin" "$1/b-big.bin" || { echo "     b-big.bin differs"; return 1; }
+  [ ! -e "$1/b-big.bin" ] || { echo "     b-big.bin left behind"; return 1; }
+  [ -z "$(find "$1" -name '*.part')" ] || { echo "     a temporary file left behind"; return 1; }
   [ ! -e "$1/c-last.txt" ] || { echo "     c-last.txt made after the fault"; return 1; }
 }
-tmpfs_at() {  # tmpfs_at DIR: a 2 MiB tmpfs, or false when mounting is not allowed
+# named FILE REASON: the file named in the messages, the system's reason on the line below it.
+named() {
+  grep -A1 -x -F "$1" "$work/err" | grep -q -F "$2" || { echo "     stderr: $(cat "$work/err")"; false; }
+}
+tmpfs_at() {  # tmpfs_at DIR [SIZE]: a tmpfs (2 MiB), or false when mounting is not allowed
   mkdir -p "$1"
-  mount -t tmpfs -o size=2m tmpfs "$1" 2>/dev/null || return 1
+  mount -t tmpfs -o "size=${2:-2m}" tmpfs "$1" 2>/dev/null || return 1
   mounts+=("$1")
 }
 
@@ -69,24 +74,53 @@ mkdir "$work/limited"
 run "$work/limited" 1024
 ran=$((ran + 1))
 check "file size limit: write failure, then failure message" messages_are_write_then_failed
-check "file size limit: files before the fault kept" kept_up_to_the_fault "$work/limited"
+check "file size limit: files before the fault kept, nothing of the failed one" kept_up_to_the_fault "$work/limited"
+check "file size limit: the file and the reason named" named "$work/limited/b-big.bin" 'File too large'
 
-# 2. A full file system: the 3 MiB file fills the 2 MiB tmpfs.
-if tmpfs_at "$work/full"; then
-  run "$work/full"
+# 2 and 3: a small file system of their own (256 KiB, pages of 4 KiB).
+if tmpfs_at "$work/small" 256k; then
   ran=$((ran + 1))
-  check "full disk: write failure, then failure message" messages_are_write_then_failed
-  check "full disk: files before the fault kept" kept_up_to_the_fault "$work/full"
+  # 2. The disk fills up under a file being replaced: fillers of one byte take a page each, all but
+  # two of the free pages, then z/big.bin (64 KiB) has no room. Its older version stays as it was,
+  # nothing of the new one is left, and the messages name the file and the system's reason.
+  mkdir -p "$work/small/z" "$work/src2/a" "$work/src2/z"
+  echo older > "$work/small/z/big.bin"
+  pages=$(stat -f -c %a "$work/small")
+  for i in $(seq 1 $((pages - 2))); do printf x > "$work/src2/a/$i"; done
+  head -c 65536 /dev/urandom > "$work/src2/z/big.bin"
+  "$qza" sfx --store --order path --stub "$stub" "$work/full.sfx" "$work/src2/a" "$work/src2/z" >/dev/null
+  printf '%s\ny\n' "$work/small" | "$work/full.sfx" >/dev/null 2>"$work/err"
+  echo $? > "$work/rc"
+  check "disk full: the question, the write failure, then the failure message" bash -c "
+    [ \"\$(grep -F おしらせ '$work/err' | tail -n +2 | tr -d '\r')\" = '$write_failed
+$failed' ] && [ \"\$(cat '$work/rc')\" = 2 ]"
+  check "disk full: the file and the reason named" named "$work/small/z/big.bin" 'No space left on device'
+  check "disk full: the older file intact" [ "$(cat "$work/small/z/big.bin")" = older ]
+  check "disk full: no temporary file left" [ -z "$(find "$work/small" -name '*.part')" ]
+  rm -rf "${work:?}/small/"*
+
+  # 3. Not enough room for what the archive holds: said before anything is written.
+  free=$(( $(stat -f -c '%a * %S' "$work/small") ))
+  free=$(echo "$free" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')
+  "$work/pack.sfx" -o "$work/small/out" -y </dev/null >/dev/null 2>"$work/err"
+  echo $? > "$work/rc"
+  check "no room: exit code 2" [ "$(cat "$work/rc")" = 2 ]
+  check "no room: said, with what is needed and what is free" bash -c "
+    grep -q -x -F '展開先の空き容量が足りません。' '$work/err' &&
+    grep -q -x -F '必要な容量: 3,670,021 バイト' '$work/err' &&
+    grep -q -x -F '空き容量: $free バイト' '$work/err'"
+  check "no room: nothing written" [ -z "$(ls -A "$work/small")" ]
 else
-  echo "skip full disk: cannot mount a tmpfs (needs root)"
+  echo "skip full disk and room: cannot mount a tmpfs (needs root)"
 fi
 
-# 3. A read-only destination (root ignores permission bits, a read-only mount it cannot).
+# 4. A read-only destination (root ignores permission bits, a read-only mount it cannot).
 if tmpfs_at "$work/readonly" && mount -o remount,ro "$work/readonly"; then
   run "$work/readonly"
   ran=$((ran + 1))
   check "read-only destination: write failure, then failure message" messages_are_write_then_failed
   check "read-only destination: nothing written" [ -z "$(ls -A "$work/readonly")" ]
+  check "read-only destination: the reason named" grep -q -x -F 'Read-only file system' "$work/err"
 else
   echo "skip read-only destination: cannot mount a tmpfs (needs root)"
 fi

@@ -6,29 +6,7 @@
 #   tool_names.sh QZA
 . "$(dirname "$0")/tool_common.inc"
 
-le32() {
-  printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"
-  printf "\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"
-}
-# archive FILE NAME...: a "QZA1" archive of empty entries, each NAME a printf format of its bytes.
-archive() {
-  local file=$1 name count=$(($# - 1)) names=$work/names.bin
-  : > "$names"
-  shift
-  for name in "$@"; do
-    printf "$name" > "$work/one.bin"
-    printf "\\x$(printf %02x "$(stat -c %s "$work/one.bin")")" >> "$names"
-    cat "$work/one.bin" >> "$names"
-  done
-  {
-    printf 'QZA1'; le32 0; le32 "$count"; le32 $((16 + 32 * count + $(stat -c %s "$names") + 8))
-    for ((i = 0; i < count; i++)); do
-      le32 0; le32 0; le32 0; le32 0; le32 0; le32 32; le32 0; le32 0x01D00000
-    done
-    cat "$names"
-    le32 0; le32 0
-  } > "$file"
-}
+. "$(dirname "$0")/handmade_archive.inc"
 no_raw_control() {  # no byte below 0x20 but the line feed, and no DEL, in FILE
   ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$1" || { echo "     raw control byte in $1"; false; }
 }

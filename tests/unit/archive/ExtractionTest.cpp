@@ -313,8 +313,8 @@ TEST(Extraction, EncipheredEntries) {
         {"QZA0, default phrase", 0, true, true, "", 1, "", 1, ok},
         {"QZA1, no password", 1, true, false, "pw", 0, "", 0, ReaderFailure::passwordMissing},
         {"QZA0, no password", 0, true, false, "pw", 0, "", 0, ReaderFailure::passwordMissing},
-        {"QZA1, wrong password", 1, true, false, "pw", 1, "bad", 0, ReaderFailure::dataDamaged},
-        {"QZA0, wrong password", 0, true, false, "pw", 1, "bad", 0, ReaderFailure::dataDamaged},
+        {"QZA1, wrong password", 1, true, false, "pw", 1, "bad", 0, ReaderFailure::wrongPassword},
+        {"QZA0, wrong password", 0, true, false, "pw", 1, "bad", 0, ReaderFailure::wrongPassword},
     };
     for (const CipherCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -342,8 +342,9 @@ TEST(Extraction, EncipheredEntries) {
             expectRestored(dir.system("out"), files);
         }
         if (c.failure == ReaderFailure::passwordMissing) {
-            // The run stops at the first entry; its file was created and stays empty.
-            EXPECT_EQ(readBytes(dir.system("out\\x\\one.bin")).size(), 0u);
+            // The run stops at the first entry, whose temporary file is taken back.
+            EXPECT_FALSE(exists(dir.system("out\\x\\one.bin")));
+            EXPECT_FALSE(exists(dir.system("out\\x\\.qza-1.part")));
             EXPECT_FALSE(exists(dir.system("out\\three.bin")));
         }
     }
@@ -483,11 +484,14 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
             events().answers[notifyOutputExists] = answerOverwrite;
             EXPECT_EQ(reader.extractAll(), 1);
             EXPECT_EQ(events().count(notifyFileCrcError), verify ? 1u : 0u);
+            EXPECT_EQ(reader.crcFailures, verify ? 1u : 0u);
             if (verify) {
                 EXPECT_EQ(events().texts[1], dir.system("out") + "\\a");
             }
             if (!testOnly) {
-                EXPECT_EQ(readBytes(dir.system("out\\a")), a);
+                // The broken file is not left under its name; unchecked, it is restored as it came.
+                EXPECT_EQ(exists(dir.system("out\\a")), verify == 0);
+                EXPECT_EQ(readBytes(dir.system("out\\b")), b);
             }
         }
     }
@@ -501,7 +505,7 @@ struct TellingStaging : StagedOutputs {
 
 struct StagedCase {
     const char* label;
-    int32_t staged;
+    int32_t told;  // the caller's staging, which hears of the temporary files; else the defaults
     int32_t keepBroken;
     bool brokenStays;
 };
@@ -510,9 +514,9 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
     const std::vector<uint8_t> a = generatedBytes(10, 62), b = generatedBytes(10, 63);
     const std::vector<uint8_t> archive = firstCrcWrong(a, b, {"d\\a", "d\\b"});
     const StagedCase cases[] = {
-        {"in place", 0, 0, true},
-        {"staged", 1, 0, false},
-        {"staged, broken kept", 1, 1, true},
+        {"the defaults", 0, 0, false},
+        {"told", 1, 0, false},
+        {"told, broken kept", 1, 1, true},
     };
     for (const StagedCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -522,9 +526,9 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
         prepareReader(reader, dir.system("c.qza"), dir.system("out"));
         TellingStaging staging;
         staging.keepBroken = c.keepBroken != 0;
-        if (c.staged) reader.staging = &staging;
+        if (c.told) reader.staging = &staging;
         EXPECT_EQ(reader.extractAll(), 1);
-        if (c.staged) {
+        if (c.told) {
             // Each temporary file was named while it was written, and none is left pending.
             ASSERT_EQ(staging.told.size(), 4u);
             EXPECT_EQ(staging.told[0], dir.system("out\\d\\.qza-1.part"));
@@ -541,16 +545,16 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
 }
 
 TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
-    // A file link, a dangling link and a folder link in the destination, overwritten in place and
-    // staged: each link is replaced by the entry's file, or (folder link) the entry fails to write.
+    // A file link, a dangling link and a folder link in the destination, overwritten: each link is
+    // replaced by the entry's file, or (folder link) the entry fails to write.
     const std::vector<uint8_t> f = {'f'}, g = {'g'}, h = {'h'};
     std::vector<uint8_t> archive = encodeHeader(
         '0', 0, {entryFor(f, 0, 1), entryFor(g, 0, 1), entryFor(h, 0, 1)}, {"filelink", "dangling", "dir\\h"}, "");
     append(archive, f);
     append(archive, g);
     append(archive, h);
-    for (int32_t staged : {0, 1}) {
-        SCOPED_TRACE(staged ? "staged" : "in place");
+    for (int32_t keepBroken : {0, 1}) {
+        SCOPED_TRACE(keepBroken ? "broken files kept" : "the defaults");
         TempDir dir;
         TempDir outside;
         writeBytes(dir.system("l.qza"), archive);
@@ -563,7 +567,8 @@ TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
         ArchiveReader reader;
         prepareReader(reader, dir.system("l.qza"), dir.system("out"));
         StagedOutputs staging;
-        if (staged) reader.staging = &staging;
+        staging.keepBroken = keepBroken != 0;
+        reader.staging = &staging;
         events().answers[notifyOutputExists] = answerOverwrite;
         EXPECT_EQ(reader.anyOutputExists(), 1);
         EXPECT_EQ(reader.extractAll(), 0);
@@ -818,8 +823,9 @@ TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        // The partial file stays, cut at the limit.
-        EXPECT_EQ(readBytes(dir.system("out\\big.bin")).size(), 65536u);
+        // Nothing half-written stays: not under the file's name, nor under its temporary one.
+        EXPECT_FALSE(exists(dir.system("out\\big.bin")));
+        EXPECT_FALSE(exists(dir.system("out\\.qza-1.part")));
     }
 }
 

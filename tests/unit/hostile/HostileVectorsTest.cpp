@@ -65,6 +65,7 @@ const char* causeName(ReaderFailure failure) {
         case ReaderFailure::passwordMissing: return "passwordMissing";
         case ReaderFailure::writeFailed: return "writeFailed";
         case ReaderFailure::stopped: return "stopped";
+        case ReaderFailure::interrupted: return "interrupted";
         case ReaderFailure::wrongPassword: return "wrongPassword";
         case ReaderFailure::noBuffers: return "noBuffers";
         case ReaderFailure::noMemory: return "noMemory";

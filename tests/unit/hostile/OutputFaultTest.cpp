@@ -1,13 +1,16 @@
 // Faults on the output side: a file system that fills up in the middle of a file, a file size limit,
 // a read-only destination and a destination removed while the run goes on. Each must end in event
-// 25 and a failed run, with the files written before the fault left in place. The mounts need
-// root (tmpfs); without it those cases are skipped.
+// 25 and a failed run naming the system's reason, the files restored before the fault left in place,
+// and nothing of the file being written left behind: not under its name (where an older file of that
+// name stays as it was) nor under its temporary one. The mounts need root (tmpfs); without it those
+// cases are skipped.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +20,7 @@
 
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "StagedOutputs.h"
 #include "BlockFormat.h"
 #include "Crc32.h"
 #include "LittleEndian.h"
@@ -99,6 +103,7 @@ Bytes contentsOf(const std::string& path) {
 struct Outcome {
     int32_t result = -1;
     ReaderFailure failure = ReaderFailure::none;
+    uint32_t systemError = 0;
 };
 
 // The archive lives in its own folder, away from the faulty destination.
@@ -124,16 +129,19 @@ protected:
         return true;
     }
 
-    Outcome extractInto(const std::string& systemDest, ProgressCallback progress = nullptr) {
+    Outcome extractInto(const std::string& systemDest, ProgressCallback progress = nullptr,
+                        StagedOutputs* staging = nullptr) {
         ArchiveReader reader;
         Outcome run;
         if (reader.allocateBuffers() != 1) return run;
+        reader.staging = staging;
         reader.setArchivePath(archiveDir_.system("a.qza"));
         reader.destinationPath = systemDest;
         reader.notifyCallback = recordEvent;
         reader.progressCallback = progress;
         run.result = reader.extractAll();
         run.failure = reader.failure;
+        run.systemError = reader.systemError;
         return run;
     }
 
@@ -143,18 +151,18 @@ protected:
         return out;
     }
 
-    // The first file whole, the second begun but short, the third never made.
-    void expectKeptUpToTheFault(const std::string& dir, uint64_t bigAtMost) {
+    // The first file whole; of the second, nothing but what was there before (bigBefore, or
+    // nothing); the third never made; no temporary file left.
+    void expectUpToTheFault(const std::string& dir, const Bytes* bigBefore) {
         EXPECT_EQ(contentsOf(dir + "/first.bin"), threeFiles()[0].bytes);
-        ASSERT_TRUE(fs::exists(dir + "/big.bin"));
-        const uint64_t big = fs::file_size(dir + "/big.bin");
-        EXPECT_GT(big, 0u);
-        EXPECT_LE(big, bigAtMost);
-        const Bytes& expected = threeFiles()[1].bytes;
-        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(big),
-                               contentsOf(dir + "/big.bin").begin()))
-            << "the bytes written before the fault are not the file's";
+        EXPECT_EQ(fs::exists(dir + "/big.bin"), bigBefore != nullptr);
+        if (bigBefore != nullptr) {
+            EXPECT_EQ(contentsOf(dir + "/big.bin"), *bigBefore) << "the older file was not kept as it was";
+        }
         EXPECT_FALSE(fs::exists(dir + "/last.bin"));
+        for (const auto& member : fs::directory_iterator(dir)) {
+            EXPECT_NE(member.path().extension(), ".part") << "left behind: " << member.path();
+        }
     }
 
     TempDir archiveDir_;
@@ -164,11 +172,16 @@ protected:
 
 TEST_F(OutputFault, FileSystemFillingUpMidFile) {
     if (!mountTmpfs("size=2m")) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    // An older big.bin is there, and the user said to overwrite it.
+    const Bytes older = noise(1000, 4);
+    std::ofstream(mountPoint() + "/big.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(older.data()), static_cast<std::streamsize>(older.size()));
     const Outcome run = extractInto(systemPath(mountPoint()));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
+    EXPECT_EQ(run.systemError, uint32_t(ENOSPC));
     EXPECT_EQ(countOf(notifyWriteFailed), 1);
-    expectKeptUpToTheFault(mountPoint(), 2 * 1024 * kKiB);
+    expectUpToTheFault(mountPoint(), &older);
 }
 
 TEST_F(OutputFault, FileSizeLimitMidFile) {
@@ -183,14 +196,16 @@ TEST_F(OutputFault, FileSizeLimitMidFile) {
         rlimit r{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
         const Outcome run = extractInto(systemPath(dest));
-        _exit(run.result == 0 && run.failure == ReaderFailure::writeFailed && countOf(notifyWriteFailed) == 1 ? 0
-                                                                                                          : 1);
+        _exit(run.result == 0 && run.failure == ReaderFailure::writeFailed && countOf(notifyWriteFailed) == 1 &&
+                      run.systemError == uint32_t(EFBIG)
+                  ? 0
+                  : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "no write failure, or not reported with event 25";
-    expectKeptUpToTheFault(dest, limit);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no write failure, or not reported with event 25 and EFBIG";
+    expectUpToTheFault(dest, nullptr);
 }
 
 TEST_F(OutputFault, ReadOnlyDestination) {
@@ -203,6 +218,7 @@ TEST_F(OutputFault, ReadOnlyDestination) {
         const Outcome run = extractInto(systemPath(dest));
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
+        EXPECT_EQ(run.systemError, uint32_t(EROFS));
         EXPECT_EQ(countOf(notifyWriteFailed), 1);
     }
     EXPECT_TRUE(fs::is_empty(mountPoint()));
@@ -224,11 +240,48 @@ TEST_F(OutputFault, DestinationRemovedDuringTheRun) {
     vanishing = dest;
     const Outcome run = extractInto(systemPath(dest), removeDestination);
     EXPECT_TRUE(vanishing.empty()) << "no progress was reported";
-    // The open file outlives its folder; the next file cannot be made.
+    // The open file outlives its folder, but cannot be put in place there.
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
     EXPECT_EQ(countOf(notifyWriteFailed), 1);
     EXPECT_FALSE(fs::exists(dest));
+}
+
+// Removes a folder when the temporary file of the nth output is made (whileWritten) or once that
+// output is renamed into place (the moment before the run looks whether it is really there).
+struct RemovingStaging : StagedOutputs {
+    std::string folder;
+    int32_t nth = 0;
+    bool whileWritten = true;
+    int32_t made = 0;
+    int32_t placed = 0;
+    void writingTo(const std::string& systemPath) override {
+        const bool now = systemPath.empty() ? !whileWritten && ++placed == nth : whileWritten && ++made == nth;
+        if (now) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+};
+
+TEST_F(OutputFault, DestinationRemovedAsTheLastFileIsWritten) {
+    for (const bool whileWritten : {true, false}) {
+        SCOPED_TRACE(whileWritten ? "while it is written" : "as it is put in place");
+        events.clear();
+        const std::string dest = work_.nativePath() + (whileWritten ? "/written" : "/placed");
+        fs::create_directory(dest);
+        RemovingStaging staging;
+        staging.folder = dest;
+        staging.nth = 3;
+        staging.whileWritten = whileWritten;
+        const Outcome run = extractInto(systemPath(dest), nullptr, &staging);
+        // Every write succeeded, but the last file is not there: the run must not call that done.
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
+        EXPECT_EQ(run.systemError, uint32_t(ENOENT));
+        EXPECT_EQ(countOf(notifyWriteFailed), 1);
+        EXPECT_FALSE(fs::exists(dest));
+    }
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ TEST(StubOptions, EachWordSetsItsOptionAndAnythingElseIsRefused) {
         {"test", {"-t"}, true, M::test, O::ask, false, nullptr},
         {"list, quietly", {"-l", "-q"}, true, M::list, O::ask, true, nullptr},
         {"usage", {"-h"}, true, M::help, O::ask, false, nullptr},
+        {"usage, long", {"--help"}, true, M::help, O::ask, false, nullptr},
+        {"usage, Windows style", {"/?"}, true, M::help, O::ask, false, nullptr},
+        {"usage, question mark", {"-?"}, true, M::help, O::ask, false, nullptr},
+        {"usage, quietly", {"--help", "-q"}, true, M::help, O::ask, true, nullptr},
+        {"letters run together", {"-yq"}, true, M::extract, O::yes, true, nullptr},
+        {"-o last among letters", {"-yqo", "out"}, true, M::extract, O::yes, true, "out"},
         {"a folder that looks like an option", {"-o", "-y"}, true, M::extract, O::ask, false, "-y"},
         {"a Japanese folder", {"-o", "展開先"}, true, M::extract, O::ask, false, "展開先"},
         // Refused: the caller shows the usage and ends with a failure.
@@ -40,17 +46,23 @@ TEST(StubOptions, EachWordSetsItsOptionAndAnythingElseIsRefused) {
         {"test and list", {"-t", "-l"}, false, M::extract, O::ask, false, nullptr},
         {"list and usage", {"-l", "-h"}, false, M::extract, O::ask, false, nullptr},
         {"an unknown letter", {"-x"}, false, M::extract, O::ask, false, nullptr},
-        {"letters run together", {"-yq"}, false, M::extract, O::ask, false, nullptr},
-        {"a long option", {"--help"}, false, M::extract, O::ask, false, nullptr},
+        {"-o not last among letters", {"-oy", "out"}, false, M::extract, O::ask, false, nullptr},
+        {"an unknown letter among known ones", {"-yx"}, false, M::extract, O::ask, false, nullptr},
+        {"a long option", {"--yes"}, false, M::extract, O::ask, false, nullptr},
         {"a Windows-style option", {"/D=C:\\out"}, false, M::extract, O::ask, false, nullptr},
         {"an operand", {"out"}, false, M::extract, O::ask, false, nullptr},
         {"a lone dash", {"-"}, false, M::extract, O::ask, false, nullptr},
         {"an empty word", {""}, false, M::extract, O::ask, false, nullptr},
         {"a capital letter", {"-Y"}, false, M::extract, O::ask, false, nullptr},
+        // Refused but quiet: a silent install must not wait on a usage box.
+        {"an unknown option, then -q", {"-x", "-q"}, false, M::extract, O::ask, true, nullptr},
+        {"-q joined to an unknown letter", {"-qZ"}, false, M::extract, O::ask, true, nullptr},
+        {"usage and list, quietly", {"--help", "-l", "-q"}, false, M::extract, O::ask, true, nullptr},
     };
     for (const OptionsCase& c : cases) {
         StubOptions options;
         ASSERT_EQ(parseStubOptions(c.words, &options), c.accepted) << c.what;
+        EXPECT_EQ(options.quiet, c.quiet) << c.what;
         if (!c.accepted) {
             continue;
         }

@@ -66,16 +66,6 @@ TEST(EntryFormat, ListAndTotalLines) {
     EXPECT_EQ(listTotalLine(8589934592ull, 2), "  8589934592  2 files");
 }
 
-TEST(EntryFormat, VisibleTextEscapesControlsOnly) {
-    EXPECT_EQ(visibleText("plain ソフト\\表.txt"), "plain ソフト\\表.txt");
-    EXPECT_EQ(visibleText("red\x1b[31mtext"), "red\\x1b[31mtext");
-    EXPECT_EQ(visibleText(std::string("a\0b\x7f", 4)), "a\\x00b\\x7f");
-    EXPECT_EQ(visibleText("tab\tcr\r"), "tab\\x09cr\\x0d");
-    EXPECT_EQ(visibleText("c1 \xc2\x9b" "31m"), "c1 \\xc2\\x9b31m");  // U+009B, a terminal's CSI
-    EXPECT_EQ(visibleText("\xff\xfe"), "\\xff\\xfe");             // no UTF-8
-    EXPECT_EQ(visibleText("\xc2\xa0"), "\xc2\xa0");               // U+00A0 is no control
-}
-
 TEST(EntryFormat, JsonEntry) {
     EXPECT_EQ(isoFileTime(kUnixEpochAsFileTime + 1700000000ull * kTicks + 1234567), "2023-11-14T22:13:20.1234567Z");
     EXPECT_EQ(jsonString("a\"b\\c\x01\n\xE3\x82\xBD"), "\"a\\\"b\\\\c\\u0001\\u000a\xE3\x82\xBD\"");
