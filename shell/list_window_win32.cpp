@@ -105,6 +105,11 @@ void showListWindow(const std::vector<std::string>& lines, const platform::WideT
             DestroyWindow(self.window);
             continue;
         }
+        // Keys that reach the frame scroll the list, whichever of the two has the focus.
+        if (message.hwnd == self.window && self.list != nullptr && message.message >= WM_KEYFIRST &&
+            message.message <= WM_KEYLAST) {
+            message.hwnd = self.list;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

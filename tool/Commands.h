@@ -1,13 +1,15 @@
-// The verbs of qza. Each returns the process exit code: 0 success; 1 finished with warnings (test,
-// extract: some file failed its CRC check; create: some file was left out); 2 failure, with one line
-// on standard error saying why.
+// The verbs of qza. Each returns the process exit code, with the self-extractor's meanings: 0
+// success; 1 cancelled or declined (extract: the overwrite question answered no), or for create and
+// sfx finished with warnings (some file was left out); 2 failure, with one line on standard error
+// saying why, a file's CRC error included. An interruption ends the program with 130 (see
+// platform_console.h).
 #pragma once
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 
-enum ExitCode : int { exitSuccess = 0, exitCrcFailure = 1, exitWarnings = 1, exitFailure = 2 };
+enum ExitCode : int { exitSuccess = 0, exitCancelled = 1, exitWarnings = 1, exitFailure = 2 };
 
 int runList(const CommandLine& commandLine);
 int runCreate(const CommandLine& commandLine);

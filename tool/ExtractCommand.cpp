@@ -1,6 +1,7 @@
 // "qza test" (decode and check everything, write nothing) and "qza extract" (restore below a folder).
 #include "Commands.h"
 #include "EntryFormat.h"
+#include "OutputFolders.h"
 #include "Paths.h"
 #include "ReaderSession.h"
 #include "RunSummary.h"
@@ -13,8 +14,7 @@ int finishRun(ReaderSession& session, const char* done) {
     const Stopwatch stopwatch;
     if (!session.run()) return reportFailure(session.failureMessage());
     if (!session.crcFailures().empty()) {
-        reportError(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
-        return exitCrcFailure;
+        return reportFailure(std::to_string(session.crcFailures().size()) + " file(s) failed the CRC check");
     }
     std::string line = summaryLine(done, session.filesDone(), session.bytesDone(), stopwatch.seconds());
     if (session.filesLeft() != 0) line += "; " + groupedCount(session.filesLeft()) + " existing left as they were";
@@ -31,17 +31,12 @@ bool askOverwrite(const std::string& destination) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
-// The header's total against the free space of the destination, or of the nearest folder above it
-// that exists. False with *message set when it cannot fit; a free space that cannot be asked for
-// lets the run go on.
-bool roomFor(uint64_t bytes, std::string folder, const std::string& shown, std::string* message) {
+// What the run restores against the free space of the destination, or of the nearest folder above
+// it that exists. False with *message set when it cannot fit; a free space that cannot be told (a
+// read-only file system among them) lets the run go on, to fail with the system's own reason.
+bool roomFor(uint64_t bytes, const std::string& folder, const std::string& shown, std::string* message) {
     uint64_t free = 0;
-    while (!platform::freeSpace(folder, &free)) {
-        const std::string above = folderOfPath(folder);
-        if (above == folder) return true;
-        folder = above;
-    }
-    if (bytes <= free) return true;
+    if (!freeSpaceBelow(folder, &free) || bytes <= free) return true;
     *message = "not enough room in '" + visibleText(shown) + "': the archive restores " + std::to_string(bytes) +
                " bytes and " + std::to_string(free) + " are free; nothing was extracted (--force tries anyway)";
     return false;
@@ -69,7 +64,7 @@ int runExtract(const CommandLine& commandLine) {
     }
     session.reader.destinationPath = destination;
     std::string noRoom;
-    if (!commandLine.force && !roomFor(session.reader.declaredBytes, destination, shownDestination, &noRoom)) {
+    if (!commandLine.force && !roomFor(session.reader.selectedBytes(), destination, shownDestination, &noRoom)) {
         return reportFailure(noRoom);
     }
     if (!session.ensureEntryPassword()) return reportFailure(session.failureMessage());
@@ -86,7 +81,7 @@ int runExtract(const CommandLine& commandLine) {
             }
             if (!askOverwrite(shownDestination)) {
                 reportNote("nothing was extracted");
-                return exitSuccess;
+                return exitCancelled;
             }
         }
     }

@@ -48,9 +48,9 @@ const char* const kPasswordNote =
     "default pass phrase.\n";
 
 const char* const kExitCodes =
-    "Exit codes: 0 success; 1 finished with warnings (a file failed its CRC check, or was left out);\n"
-    "2 failure; interrupted, the unfinished file removed: 130 after Ctrl-C (128 plus the signal;\n"
-    "on Windows 2).\n";
+    "Exit codes, as the self-extractor's: 0 done; 1 cancelled or declined (extract: the overwrite\n"
+    "question answered no), or for create and sfx finished with files left out; 2 failed, a file's\n"
+    "CRC error included; 130 interrupted by Ctrl-C (128 plus the signal), the unfinished file removed.\n";
 
 const char* const kStubOptionsText =
     "--encrypt-data is refused: the self-extractor has no password to restore such files.\n"
@@ -60,14 +60,17 @@ const char* const kStubOptionsText =
     "  -o DIR  extract into DIR (made when missing), without the folder question\n"
     "  -y      overwrite existing files without asking\n"
     "  -n      extract nothing when some file exists already\n"
-    "  -q      quiet: no window, bar or message; without -o it extracts into its own\n"
-    "          folder, and without -y it keeps existing files (exit code 1)\n"
+    "  -q      quiet: no window, bar or message, a refused command line included; without -o\n"
+    "          it extracts into its own folder, and without -y it keeps existing files (exit 1)\n"
     "  -t      test: decode and check every file, write nothing\n"
-    "  -l      list the files (Windows: in a message box; Linux: on standard output)\n"
-    "  -h      a short usage\n"
-    "Its exit code: 0 every file restored (or the archive is empty); 1 the folder question\n"
-    "cancelled or overwriting declined; 2 failed, a file's CRC error included. An unknown\n"
-    "option shows the usage and exits with 2.\n";
+    "  -l      list the files (Windows: in a window; Linux: on standard output)\n"
+    "  -h, --help, /?  the usage\n"
+    "Letters may be joined (-yq). It checks the destination's free space first, writes each file\n"
+    "under a temporary name and puts it in place once its CRC has checked out; a file that fails\n"
+    "is removed and named. Its exit code: 0 every file restored, tested or listed (or the archive\n"
+    "is empty); 1 the folder question cancelled, overwriting declined, or stopped by the user (the\n"
+    "window's close box); 2 failed (a damaged archive or file, a file that cannot be written, no\n"
+    "room, a refused command line); 130 interrupted by Ctrl-C (Linux: 128 plus the signal).\n";
 
 }  // namespace
 

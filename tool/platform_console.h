@@ -25,7 +25,7 @@ bool readLine(std::string* utf8, bool echo);
 // Ctrl-C and termination (SIGINT, SIGTERM; the console's control events on Windows): from
 // watchInterruption on, they remove the file named by setUnfinishedFile, say so on standard error
 // in one line, put the terminal's echo back, and end the program: exit code 128 plus the signal on
-// POSIX (130 for Ctrl-C), 2 on Windows.
+// POSIX (130 for Ctrl-C), 130 on Windows.
 void watchInterruption();
 // The file that is being written and would be left unfinished (native path); empty: none.
 void setUnfinishedFile(const std::string& nativePath);

@@ -45,7 +45,8 @@ BOOL WINAPI onControl(DWORD event) {
     text += L"\n";
     const std::string utf8 = platform::utf8FromWide(text.data(), text.size());
     write(Stream::error, utf8);
-    ExitProcess(2);
+    // The exit code a POSIX shell gives a program Ctrl-C ended, so scripts see one code on both.
+    ExitProcess(130);
 }
 
 }  // namespace

@@ -63,15 +63,15 @@ q list "$work/h.qza"
 check "huge header length: exit 2" rc_is 2
 check "huge header length: truncation named" err_has 'truncated'
 
-# Stored data with a flipped byte: the run finishes, the file fails its CRC (exit 1, named).
+# Stored data with a flipped byte: the run finishes, the file fails its CRC (exit 2, named).
 hl=$(header_length "$work/a0s.qza")
 cp "$work/a0s.qza" "$work/s.qza"; flip "$work/s.qza" $((hl + 3))
 q test "$work/s.qza"
-check "stored data flip, test: exit 1" rc_is 1
+check "stored data flip, test: exit 2" rc_is 2
 check "stored data flip, test: file named" err_has 'CRC error'
 mkdir "$work/sx"
 q extract -C "$work/sx" "$work/s.qza"
-check "stored data flip, extract: exit 1" rc_is 1
+check "stored data flip, extract: exit 2" rc_is 2
 check "stored data flip, extract: other files restored" cmp -s "$work/src/日本語/zero" "$work/sx/日本語/zero"
 
 # Compressed data with flipped bytes: a failed run or a CRC failure, never success or a crash.
@@ -82,7 +82,7 @@ for archive in a0 a1; do
   for at in $((hl)) $((hl + 9)) $((hl + 100)) $(((hl + size) / 2)); do
     cp "$work/$archive.qza" "$work/c.qza"; flip "$work/c.qza" $at
     q test "$work/c.qza"
-    check "$archive data flip at $at: exit 1 or 2" bash -c "[ $rc = 1 ] || [ $rc = 2 ]"
+    check "$archive data flip at $at: exit 2" rc_is 2
   done
   # Truncated in the middle of its data: said so, with the size it was cut to, by test and list.
   cut=$(((hl + size) / 2))

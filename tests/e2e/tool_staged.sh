@@ -8,10 +8,7 @@
 #   tool_staged.sh QZA
 . "$(dirname "$0")/tool_common.inc"
 
-le32() {
-  printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"
-  printf "\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"
-}
+. "$(dirname "$0")/handmade_archive.inc"
 u32at() { od -An -t u4 -j "$2" -N 4 "$1" | tr -d ' '; }  # u32at FILE OFFSET
 no_partials() {  # no staging file left below DIR
   [ -z "$(find "$1" -name '.qza-*.part' 2>/dev/null)" ] || { echo "     left: $(find "$1" -name '.qza-*.part')"; false; }
@@ -32,7 +29,7 @@ cmp -s <(head -c 1001 "$work/src/random.bin" | tail -c 1) <(printf '\xA5') &&
   printf '\x5A' | dd of="$work/crc.qza" bs=1 seek=$at conv=notrunc status=none
 
 q extract -C "$work/c1" "$work/crc.qza"
-check "CRC failure: exit 1" rc_is 1
+check "CRC failure: exit 2" rc_is 2
 check "CRC failure: named on stderr, removed" err_has "CRC error: $work/c1/random.bin (removed)"
 check "CRC failure: the broken file is gone" test ! -e "$work/c1/random.bin"
 check "CRC failure: the others restored" cmp -s "$work/src/text.txt" "$work/c1/text.txt"
@@ -40,7 +37,7 @@ check "CRC failure: the last restored" cmp -s "$work/src/z-last.txt" "$work/c1/z
 check "CRC failure: no staging file left" no_partials "$work/c1"
 
 q extract --keep-broken -C "$work/c2" "$work/crc.qza"
-check "--keep-broken: exit 1" rc_is 1
+check "--keep-broken: exit 2" rc_is 2
 check "--keep-broken: named, not removed" err_has "CRC error: $work/c2/random.bin"
 check "--keep-broken: kept" test -s "$work/c2/random.bin"
 check "--keep-broken: the kept file is the broken one" bash -c "! cmp -s '$work/src/random.bin' '$work/c2/random.bin'"
@@ -49,7 +46,7 @@ check "--keep-broken: no staging file left" no_partials "$work/c2"
 mkdir "$work/c3"
 echo "the user's own" > "$work/c3/random.bin"
 q extract --overwrite -C "$work/c3" "$work/crc.qza"
-check "CRC failure over an existing file: exit 1" rc_is 1
+check "CRC failure over an existing file: exit 2" rc_is 2
 check "CRC failure over an existing file: that file untouched" grep -qx "the user's own" "$work/c3/random.bin"
 
 # 2. A wrong password leaves the destination as it was, in both versions.

@@ -44,7 +44,7 @@ check "entry password: restored" same_tree "$work/src" "$work/y"
 # The overwrite question: asked once; no keeps everything, yes replaces (read-only files too).
 chmod u+w "$work/y/日本語/読み取り専用.txt"; echo changed > "$work/y/日本語/読み取り専用.txt"
 tty 'n\n' "'$qza' extract --password-file '$work/pw' -C '$work/y' '$work/d.qza'"
-check "answer no: exit 0" rc_is 0
+check "answer no: exit 1" rc_is 1
 check "answer no: asked once" [ "$(grep -c 'Overwrite them' "$work/tty")" = 1 ]
 check "answer no: file kept" grep -q changed "$work/y/日本語/読み取り専用.txt"
 tty 'y\n' "'$qza' extract --password-file '$work/pw' -C '$work/y' '$work/d.qza'"

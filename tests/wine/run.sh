@@ -4,15 +4,18 @@
 # The self-extractor: accept the preselected folder and check every restored file, its time and
 # its read-only bit; the overwrite question answered no and yes; a damaged header (CRC message,
 # then the failure message); the folder dialog cancelled (no message, nothing written); the
-# progress window's client area measured on a screenshot; the stub's length, where its archive starts.
-# Then in C:\users\José\Downloads, a folder CP932 cannot write: its child Müller chosen with the
-# keyboard in the folder dialog and everything restored there. Last, an archive of many blocks
-# decoded ahead on two workers, restored byte for byte.
+# progress window's client area measured on a screenshot; the stub's size. Then in
+# C:\users\José\Downloads, a folder CP932 cannot write: its child Müller chosen with the keyboard in
+# the folder dialog and everything restored there. Then an archive of many blocks decoded ahead on
+# two workers, restored byte for byte. The self-extractor's command line: -o -y -q, -n, -t, -h,
+# --help, /?, and refused command lines with and without -q. When things go wrong or take long: the
+# list of 20,000 files in a window that scrolls and closes; the close box during a long run
+# answered no and yes; one CRC box for a damage that breaks many files, then the failure message.
 # qza.exe: create, list and extract a folder with Japanese names, compared with the Linux side;
 # then create and extract with the program, the source, the archive and the destination in
 # folders CP932 cannot write; and Ctrl-C in the middle of a create and of an extract. Every
-# run's exit code: 0 done, 1 cancelled or answered no, 2 failed. The self-extractor's command
-# line: -o -y -q, -n, -t, -l and an unknown option.
+# run's exit code: 0 done, 1 cancelled, answered no or stopped by the user, 2 failed, 130
+# interrupted.
 #   run.sh QZA_TOOL WINDOWS_STUB [WINDOWS_QZA_EXE [SCREENSHOT_FOLDER]]
 # A missing Windows program skips its part ("-" or "" names none); with neither, the test is
 # skipped. Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
@@ -373,18 +376,123 @@ run_command_line_scenarios() {
   check "-l -q damaged: exit code 2" [ "$outcome/$program_rc" = ended/2 ]
   check "-t, -l: nothing written" [ "$(ls "$script" | tr '\n' ' ')" = "damaged.exe pack.exe 出力先 " ]
 
-  # 4. -l without -q: the list in one message box; answered, the program ends with 0.
-  launch "$script/pack.exe" -l
-  box_then_end "-l: the list in a message box" list-box
-  check "-l: exit code 0" [ "$program_rc" = 0 ]
-
-  # 5. An unknown option: the usage in a message box, exit code 2; with -q, no box.
+  # 4. An unknown option: the usage in a message box, exit code 2; with -q anywhere, no box at all
+  # (a silent install must not wait), joined letters included. -h, --help and /? show the usage and
+  # end with 0; with -q, without a box.
   launch "$script/pack.exe" -x
   box_then_end "unknown option: the usage in a message box" usage-box
   check "unknown option: exit code 2" [ "$program_rc" = 2 ]
-  launch "$script/pack.exe" -q -x
-  end_or_message unknown-quiet-message
-  check "unknown option with -q: no box, exit code 2" [ "$outcome/$program_rc" = ended/2 ]
+  local args
+  for args in "-q -x" "-x -q" "-yq -Z" "--help -l -q"; do
+    # shellcheck disable=SC2086
+    launch "$script/pack.exe" $args
+    end_or_message "refused-quiet-message"
+    check "'$args': no box, exit code 2" [ "$outcome/$program_rc" = ended/2 ]
+  done
+  for args in "-h" "--help" "/?"; do
+    launch "$script/pack.exe" "$args"
+    box_then_end "'$args': the usage in a message box" "usage-$args"
+    check "'$args': exit code 0" [ "$program_rc" = 0 ]
+  done
+  launch "$script/pack.exe" --help -q
+  end_or_message help-quiet-message
+  check "--help -q: no box, exit code 0" [ "$outcome/$program_rc" = ended/0 ]
+}
+
+# What the user sees when things go wrong or take long: the list of 20,000 files in a window that
+# scrolls and closes; the close box during a long run, answered no (the run goes on) and yes (it
+# stops, the unfinished file taken back, exit code 1); one CRC box for a damage that breaks many
+# files, then the failure message naming them. Screenshots of each are kept when a folder is given.
+run_failure_scenarios() {
+  local folder=$WINEPREFIX/drive_c/失敗 window box geometry x y w h
+  mkdir -p "$folder/names/名前"
+  (cd "$folder/names/名前" && seq -f 'ファイル%05g.txt' 1 20000 | xargs touch)
+  "$qza" sfx -q --stub "$stub" "$folder/many.exe" "$folder/names/名前"
+
+  # 1. -l on 20,000 files: a window on the screen, scrolled to its end, closed with its close box.
+  launch "$folder/many.exe" -l
+  window=$(find_window '^QZA Self Extracter$')
+  check "-l: the list in a window" [ -n "$window" ]
+  if [ -n "$window" ]; then
+    for _ in $(seq 1 50); do viewable "$window" && break; sleep 0.1; done
+    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+      /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    read -r x y w h <<<"$geometry"
+    check "-l: the window is on the screen" [ "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le 1024 -a $((y + h)) -le 768 ]
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    xdotool key End
+    sleep 0.5
+    shot list-window-end
+    # The close box, at the right end of the caption.
+    xdotool mousemove $((x + w - 12)) $((y + 11)) click 1
+  fi
+  end_or_message list-message
+  check "-l: closed, the program ends with exit code 0" [ "$outcome/$program_rc" = ended/0 ]
+
+  # 2. The close box during a long run (text that takes seconds on one worker): answered no, the run
+  # goes on to the end; answered yes, it stops where it is.
+  seq 1 8000000 > "$work/long.txt"
+  "$qza" sfx -q -1 --stub "$stub" "$folder/long.exe" "$work/long.txt"
+  local answer
+  for answer in n y; do
+    rm -rf "$folder/out-$answer"
+    QZA_SFX_WORKERS=1 launch "$folder/long.exe" -o "C:\\失敗\\out-$answer" -y
+    window=$(find_window '^QZA Self Extracter$')
+    for _ in $(seq 1 100); do [ -n "$(find "$folder/out-$answer" -name '.qza-*.part' -size +1M 2>/dev/null)" ] && break; sleep 0.1; done
+    box=
+    if [ -n "$window" ]; then
+      geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} END {print x, y, w}')
+      read -r x y w <<<"$geometry"
+      shot "long-run-progress-$answer"
+      xdotool mousemove $((x + w - 12)) $((y + 11)) click 1
+      box=$(find_window '^おしらせ$')
+    fi
+    check "close box ($answer): the question is asked during the run" [ -n "$box" ]
+    shot "close-box-question-$answer"
+    [ -n "$box" ] && press "$box" "$answer"
+    finish
+    if [ "$answer" = n ]; then
+      check "close box answered no: the run goes on, exit code 0" [ "$program_rc" = 0 ]
+      check "close box answered no: the file restored whole" cmp -s "$work/long.txt" "$folder/out-n/long.txt"
+    else
+      check "close box answered yes: exit code 1" [ "$program_rc" = 1 ]
+      check "close box answered yes: nothing of the unfinished file left" [ -z "$(ls -A "$folder/out-y")" ]
+    fi
+  done
+
+  # 3. A damage that breaks many files (small random files are stored; 128 KiB of the middle block
+  # zeroed): one CRC box, then the failure message naming the broken files; no other box.
+  mkdir -p "$work/many/多数"
+  local i start size boxes
+  for i in $(seq -w 1 300); do head -c 8192 /dev/urandom > "$work/many/多数/f$i.bin"; done
+  "$qza" sfx -q --order path --stub "$stub" "$folder/broken.exe" "$work/many/多数"
+  start=$(stat -c %s "$stub")
+  size=$(stat -c %s "$folder/broken.exe")
+  dd if=/dev/zero of="$folder/broken.exe" bs=128K count=1 seek=$(( start + (size - start) / 2 )) oflag=seek_bytes \
+    conv=notrunc status=none
+  launch "$folder/broken.exe" -o 'C:\失敗\broken' -y
+  boxes=0
+  for name in crc-box failure-box extra-box; do
+    box=$(find_window '^おしらせ$')
+    [ -z "$box" ] && break
+    boxes=$((boxes + 1))
+    shot "$name"
+    press "$box" Return
+    for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
+  done
+  finish
+  check "many broken files: one CRC box, then the failure message" [ "$boxes" = 2 ]
+  check "many broken files: exit code 2" [ "$program_rc" = 2 ]
+  local restored=0 wrong=0 f
+  for f in "$work"/many/多数/*.bin; do
+    [ -e "$folder/broken/多数/${f##*/}" ] || continue
+    restored=$((restored + 1))
+    cmp -s "$f" "$folder/broken/多数/${f##*/}" || wrong=$((wrong + 1))
+  done
+  check "many broken files: more than ten broken, none left behind" [ "$restored" -lt 290 -a "$wrong" = 0 ]
+  check "many broken files: the others restored" [ "$restored" -gt 250 ]
+  check "many broken files: no temporary file left" [ -z "$(find "$folder/broken" -name '*.part')" ]
 }
 
 run_tool_scenario() {
@@ -431,7 +539,7 @@ run_tool_scenario() {
     same_tree "$src" "$unicode/Müller/日本語フォルダ"
 
   # Ctrl-C (Wine turns SIGINT into the console's Ctrl-C event) once the unfinished archive, then the
-  # unfinished output file, exists: taken back though still open, exit code 2, one line saying so.
+  # unfinished output file, exists: taken back though still open, exit code 130, one line saying so.
   local big=$drive/中断
   mkdir -p "$big/x"
   seq 1 6000000 > "$big/big.txt"
@@ -446,13 +554,13 @@ run_tool_scenario() {
     rc=$?
   }
   interrupt_tool "$big/a.qza.part" create --threads 1 a.qza big.txt
-  check "qza.exe create, Ctrl-C: exit code 2" [ "$rc" = 2 ]
+  check "qza.exe create, Ctrl-C: exit code 130" [ "$rc" = 130 ]
   check "qza.exe create, Ctrl-C: no archive, no .part" bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/a.qza.part' ]"
   check "qza.exe create, Ctrl-C: says so" grep -q 'interrupted; removed the unfinished' "$work/interrupt.out"
   "$qza" create -q --format 0 "$big/b.qza" "$big/big.txt"
   # The output is written under a temporary name and renamed once checked: that file is the unfinished one.
   interrupt_tool "$big/x/.qza-1.part" extract --threads 1 -C x b.qza
-  check "qza.exe extract, Ctrl-C: exit code 2" [ "$rc" = 2 ]
+  check "qza.exe extract, Ctrl-C: exit code 130" [ "$rc" = 130 ]
   check "qza.exe extract, Ctrl-C: the unfinished file removed" \
     bash -c "[ ! -e '$big/x/big.txt' ] && [ ! -e '$big/x/.qza-1.part' ]"
 }
@@ -460,6 +568,7 @@ run_tool_scenario() {
 if [ -n "$have_stub" ]; then
   run_stub_scenarios
   run_command_line_scenarios
+  run_failure_scenarios
 else
   echo "skipped: no Windows stub at $stub"
 fi
