@@ -11,8 +11,9 @@
 #include <algorithm>
 
 #include "ArchiveReader.h"
-#include "StagedOutputs.h"
 #include "ArchiveTestSupport.h"
+#include "ReadAhead.h"
+#include "StagedOutputs.h"
 #include "ArchiveWriter.h"
 #include "Crc32.h"
 #include "Paths.h"
@@ -541,6 +542,53 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
         std::vector<std::string> members;
         ASSERT_TRUE(platform::listDirectory(dir.system("out\\d"), &members));
         EXPECT_EQ(members.size(), c.brokenStays ? 2u : 1u) << "a staging file was left";
+    }
+}
+
+// Staged outputs that ask the run to stop once the nth temporary file is made.
+struct StoppingStaging : StagedOutputs {
+    size_t nth = 0;
+    size_t made = 0;
+    void writingTo(const std::string& systemPath) override {
+        if (!systemPath.empty() && ++made == nth) stop() = true;
+    }
+    static bool& stop() {
+        static bool asked = false;
+        return asked;
+    }
+};
+int32_t keepGoingUntilAsked() { return StoppingStaging::stop() ? 0 : 1; }
+
+TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
+    const std::vector<SourceFile> files = mixedFiles();  // the third, dir\sub\big.bin, takes 2 MiB
+    for (const FormatCase& format : kFormats) {
+        for (uint32_t workers : {0u, 2u}) {
+            SCOPED_TRACE(std::string(format.label) + ", workers " + std::to_string(workers));
+            TempDir dir;
+            WriterOptions options;
+            options.formatVersion = format.version;
+            options.compress = format.compress;
+            const std::string archive = writeArchive(dir, files, options);
+            ArchiveReader reader;
+            prepareReader(reader, archive, dir.system("out"));
+            ReadAhead ahead(reader.workBuffers(), workers);
+            if (workers != 0 && ahead.ready()) reader.blockAhead = &ahead;
+            StoppingStaging staging;
+            staging.nth = 3;
+            StoppingStaging::stop() = false;
+            reader.staging = &staging;
+            reader.keepGoingCallback = keepGoingUntilAsked;
+            EXPECT_EQ(reader.extractAll(), 0);
+            EXPECT_EQ(reader.failure, ReaderFailure::interrupted);
+            EXPECT_EQ(events().count(notifyWriteFailed), 0u);
+            expectRestored(dir.system("out"), {files[0], files[1]});
+            EXPECT_FALSE(exists(dir.system("out\\dir\\sub\\big.bin")));
+            std::vector<std::string> members;
+            ASSERT_TRUE(platform::listDirectory(dir.system("out\\dir\\sub"), &members));
+            EXPECT_TRUE(members.empty()) << "left behind: " << members[0];
+            EXPECT_FALSE(exists(dir.system("out\\readonly.txt")));
+            reader.blockAhead = nullptr;
+        }
     }
 }
 
