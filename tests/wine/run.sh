@@ -161,6 +161,19 @@ end_or_message() {  # end_or_message SHOT: wait at most 20 s; $outcome is ended,
   done
   finish
 }
+answer_boxes() {  # answer_boxes SHOT...: answers the message boxes as they come, one screenshot each; $boxes counts them
+  local name box
+  boxes=0
+  for name in "$@"; do
+    box=$(find_window '^おしらせ$')
+    [ -z "$box" ] && break
+    boxes=$((boxes + 1))
+    shot "$name"
+    press "$box" Return
+    # The next box must be a new window, not the one just answered.
+    for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
+  done
+}
 # Client area of the progress window: the white 320 x 32 region inside the window's frame.
 client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white region
   local geometry
@@ -254,16 +267,7 @@ run_stub_scenarios() {
   launch "$damaged"
   dialog=$(find_window '^展開先フォルダの選択$')
   [ -n "$dialog" ] && press "$dialog" Return
-  boxes=0
-  for name in crc-message failure-message; do
-    box=$(find_window '^おしらせ$')
-    [ -z "$box" ] && break
-    boxes=$((boxes + 1))
-    shot "$name"
-    press "$box" Return
-    # The next box must be a new window, not the one just answered.
-    for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
-  done
+  answer_boxes crc-message failure-message extra-message
   finish
   check "damaged header: two boxes, CRC then failure" [ "$boxes" = 2 ]
   check "damaged header: exit code 2" [ "$program_rc" = 2 ]
@@ -464,7 +468,7 @@ run_failure_scenarios() {
   # 3. A damage that breaks many files (small random files are stored; 128 KiB of the middle block
   # zeroed): one CRC box, then the failure message naming the broken files; no other box.
   mkdir -p "$work/many/多数"
-  local i start size boxes
+  local i start size
   for i in $(seq -w 1 300); do head -c 8192 /dev/urandom > "$work/many/多数/f$i.bin"; done
   "$qza" sfx -q --order path --stub "$stub" "$folder/broken.exe" "$work/many/多数"
   start=$(stat -c %s "$stub")
@@ -472,15 +476,7 @@ run_failure_scenarios() {
   dd if=/dev/zero of="$folder/broken.exe" bs=128K count=1 seek=$(( start + (size - start) / 2 )) oflag=seek_bytes \
     conv=notrunc status=none
   launch "$folder/broken.exe" -o 'C:\失敗\broken' -y
-  boxes=0
-  for name in crc-box failure-box extra-box; do
-    box=$(find_window '^おしらせ$')
-    [ -z "$box" ] && break
-    boxes=$((boxes + 1))
-    shot "$name"
-    press "$box" Return
-    for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
-  done
+  answer_boxes crc-box failure-box extra-box
   finish
   check "many broken files: one CRC box, then the failure message" [ "$boxes" = 2 ]
   check "many broken files: exit code 2" [ "$program_rc" = 2 ]

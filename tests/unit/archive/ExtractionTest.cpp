@@ -112,15 +112,20 @@ const FormatCase kFormats[] = {
     {"QZA1 stored blocks", 1, false},
 };
 
+// The files archived in one of the formats above, with the writer's other options at their defaults.
+std::string writeArchive(const TempDir& dir, const std::vector<SourceFile>& files, const FormatCase& format) {
+    WriterOptions options;
+    options.formatVersion = format.version;
+    options.compress = format.compress;
+    return writeArchive(dir, files, options);
+}
+
 TEST(Extraction, RoundTripThroughTheWriter) {
     const std::vector<SourceFile> files = mixedFiles();
     for (const FormatCase& format : kFormats) {
         SCOPED_TRACE(format.label);
         TempDir dir;
-        WriterOptions options;
-        options.formatVersion = format.version;
-        options.compress = format.compress;
-        const std::string archive = writeArchive(dir, files, options);
+        const std::string archive = writeArchive(dir, files, format);
         ArchiveReader reader;
         const std::string destination = dir.system("out");
         prepareReader(reader, archive, destination);
@@ -565,10 +570,7 @@ TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
         for (uint32_t workers : {0u, 2u}) {
             SCOPED_TRACE(std::string(format.label) + ", workers " + std::to_string(workers));
             TempDir dir;
-            WriterOptions options;
-            options.formatVersion = format.version;
-            options.compress = format.compress;
-            const std::string archive = writeArchive(dir, files, options);
+            const std::string archive = writeArchive(dir, files, format);
             ArchiveReader reader;
             prepareReader(reader, archive, dir.system("out"));
             ReadAhead ahead(reader.workBuffers(), workers);
@@ -641,10 +643,7 @@ TEST(Extraction, TestOnlyRunCreatesNothing) {
     for (const FormatCase& format : kFormats) {
         SCOPED_TRACE(format.label);
         TempDir dir;
-        WriterOptions options;
-        options.formatVersion = format.version;
-        options.compress = format.compress;
-        const std::string archive = writeArchive(dir, files, options);
+        const std::string archive = writeArchive(dir, files, format);
         ArchiveReader reader;
         prepareReader(reader, archive, dir.system("out"));
         reader.testOnly = 1;
@@ -847,10 +846,7 @@ TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
     for (const FormatCase& format : {kFormats[0], kFormats[2]}) {
         SCOPED_TRACE(format.label);
         TempDir dir;
-        WriterOptions options;
-        options.formatVersion = format.version;
-        options.compress = format.compress;
-        const std::string archive = writeArchive(dir, files, options);
+        const std::string archive = writeArchive(dir, files, format);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
