@@ -60,8 +60,9 @@ bool isDeviceName(const std::string& level) {
             return true;
         }
     }
+    // Current Windows reserves COM0 and LPT0 as well.
     if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) {
-        return base[3] >= '1' && base[3] <= '9';
+        return base[3] >= '0' && base[3] <= '9';
     }
     return false;
 }

@@ -57,8 +57,7 @@ const platform::Folder* OutputFolders::reach(const std::string& levels, bool mak
         }
         // The level below is open: the one above may go (see the header for Windows).
         platform::closeFolder(&inner_);
-        inner_.handle = next.handle;
-        inner_.path.swap(next.path);
+        inner_ = std::move(next);
         start = end + 1;
     }
     innerLevels_ = levels;

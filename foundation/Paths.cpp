@@ -1,6 +1,8 @@
 // Path functions: the program's own folder, resolution against it, existence and folder creation.
 #include "Paths.h"
 
+#include <algorithm>
+
 #include "platform_fs.h"
 
 std::string moduleFolder;
@@ -27,6 +29,18 @@ std::string makeAbsolutePath(const std::string& path) {
         return path;
     }
     return moduleFolder + '\\' + path;
+}
+
+bool isPathBelow(const std::string& folder, const std::string& path) {
+    if (folder.empty() || path.size() <= folder.size() || !std::equal(folder.begin(), folder.end(), path.begin())) {
+        return false;
+    }
+    // A volume's root (\Device\HarddiskVolume1\ as a final path) ends in its separator; any other
+    // folder is followed by one.
+    if (folder.back() == '\\') {
+        return true;
+    }
+    return path[folder.size()] == '\\' && path.size() > folder.size() + 1;
 }
 
 int32_t pathExists(const std::string& path) {

@@ -17,6 +17,10 @@ int32_t lastSeparator(const std::string& systemPath);
 // A network path (leading "\\") or a path with a colon anywhere stays as it is; anything else is
 // taken relative to moduleFolder.
 std::string makeAbsolutePath(const std::string& path);
+// True when path lies below folder: every level of folder, then at least one more. Both are final
+// paths the system gave for open handles (normalized, in the same form and case), so they are
+// compared byte for byte; an empty folder has nothing below it.
+bool isPathBelow(const std::string& folder, const std::string& path);
 int32_t pathExists(const std::string& path);         // 1 when a file or folder is there
 int32_t createDirectories(const std::string& path);  // 1 when a folder exists there afterwards
 

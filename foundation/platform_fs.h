@@ -85,13 +85,19 @@ bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 
 // Outputs below a chosen folder, never through a link. A Folder is an open folder and its system
-// path: on POSIX the descriptor every level below it is opened from (openat, O_NOFOLLOW), on Win32
-// a handle that keeps the folder from being renamed or removed while it is open, its members being
-// named by the path. A member name is one level (UTF-8, no separator). Only openFolder follows a
-// link: the folder the user chose may be one; every level below it is refused when it is one.
+// path: the descriptor (POSIX: openat, O_NOFOLLOW) or handle (Win32: the native calls with the
+// folder's handle as their root, reparse points opened themselves) that every level and file below
+// it is opened from, one name at a time; the path only names it in messages. On Win32 the handle
+// also keeps the folder from being renamed or removed while it is open. A member name is one level
+// (UTF-8, no separator). Only openFolder follows a link: the folder the user chose may be one;
+// every level below it is refused when it is one.
 struct Folder {
     FileHandle handle = kInvalidHandle;
     std::string path;
+    // Win32: the final path of the folder openFolder opened (the system's own resolution of its
+    // handle, in the NT form), carried to every level below it: each file createNewFile makes must
+    // lie below it. Empty on POSIX, where no open level can lead elsewhere.
+    std::string finalPath;
 };
 // The system path of a member of an open folder: the folder's path and the name.
 inline std::string memberPath(const Folder& folder, const std::string& name) {
@@ -109,13 +115,17 @@ inline void closeFolder(Folder* folder) {
     closeFile(folder->handle);
     folder->handle = kInvalidHandle;
 }
-// What the member name of parent is, a link not followed; none when nothing is there.
+// What the member name of parent is, a link not followed; none when nothing is there, other for
+// anything else, or for something there that cannot be looked at (Win32: a name being deleted).
 NodeKind nodeKind(const Folder& parent, const std::string& name);
 // Opens the member name of parent as a folder into *child, making it first when it is missing and
 // make is set. False when it is missing (or could not be made), a link, or no folder.
 bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child);
 // Creates a new regular file for writing (as openFile with Access::Write); kInvalidHandle when
-// anything is at name already, a link (even a dangling one) included.
+// anything is at name already, a link (even a dangling one) included. Win32 also refuses, removing
+// it again, a file whose final path is not below the parent's finalPath (a level that came to lead
+// elsewhere), with the last error ERROR_ACCESS_DENIED. The handle may set the file's time and
+// attributes, rename it, and lets others delete it while it is open.
 FileHandle createNewFile(const Folder& parent, const std::string& name);
 // Removes the file or link at name, read-only or not, without changing its attributes (another
 // link to the same file keeps them): never what a link points to, never a folder.

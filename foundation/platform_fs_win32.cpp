@@ -1,6 +1,8 @@
 // The file-system boundary on Windows: system paths (UTF-8) become UTF-16 here, and only here, for
 // the wide functions, so every name the system can give comes through whatever the machine's ANSI
-// code page. CP932 texts are converted with the code page 932 tables, named explicitly.
+// code page. CP932 texts are converted with the code page 932 tables, named explicitly. The output
+// folders, reached from handles rather than paths, have a file of their own
+// (platform_fs_folders_win32.cpp).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -22,30 +24,6 @@ bool widePath(const std::string& systemPath, WideText* wide) {
     return wideFromUtf8(systemPath, wide);
 }
 
-// A member's wide path: the folder's path and the name. The extraction hands over single levels of
-// names judged safe (no separator, no "." or ".."), so the name is not judged again here.
-bool wideMemberPath(const Folder& parent, const std::string& name, WideText* wide) {
-    return widePath(memberPath(parent, name), wide);
-}
-
-NodeKind kindOf(DWORD attributes) {
-    if (attributes == INVALID_FILE_ATTRIBUTES) return NodeKind::none;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return NodeKind::link;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? NodeKind::folder : NodeKind::file;
-}
-
-// A folder handle that lets others read and write inside it but not rename or remove it; with
-// reparse set, a link (junction, symbolic link, mount point) is opened itself, not what it names.
-HANDLE openFolderHandle(const WideText& wide, DWORD reparse) {
-    return CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | reparse, nullptr);
-}
-
-NodeKind kindOfHandle(HANDLE h) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(h, &info) ? kindOf(info.dwFileAttributes) : NodeKind::none;
-}
-
 bool setBasicAttributes(HANDLE h, uint32_t attributes) {
     FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
     basic.FileAttributes = attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive);
@@ -53,13 +31,6 @@ bool setBasicAttributes(HANDLE h, uint32_t attributes) {
         basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     }
     return SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) != 0;
-}
-
-// The file or link itself, opened to change its attributes and to remove it.
-HANDLE openNodeItself(const WideText& wide) {
-    return CreateFileW(wide.c_str(), DELETE | FILE_WRITE_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -146,94 +117,6 @@ bool pathExists(const std::string& path) {
 bool makeDirectory(const std::string& path) {
     WideText wide;
     return widePath(path, &wide) && CreateDirectoryW(wide.c_str(), nullptr) != 0;
-}
-
-bool openFolder(const std::string& path, Folder* folder) {
-    WideText wide;
-    if (!widePath(path, &wide)) {
-        return false;
-    }
-    // Followed, a link reports what it names.
-    HANDLE h = openFolderHandle(wide, 0);
-    if (h == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    if (kindOfHandle(h) != NodeKind::folder) {
-        CloseHandle(h);
-        return false;
-    }
-    folder->handle = reinterpret_cast<FileHandle>(h);
-    folder->path = path;
-    return true;
-}
-
-// The attributes of a link are its own: GetFileAttributesW does not follow it.
-NodeKind nodeKind(const Folder& parent, const std::string& name) {
-    WideText wide;
-    return wideMemberPath(parent, name, &wide) ? kindOf(GetFileAttributesW(wide.c_str())) : NodeKind::none;
-}
-
-bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child) {
-    WideText wide;
-    if (!wideMemberPath(parent, name, &wide)) {
-        return false;
-    }
-    if (make) {
-        CreateDirectoryW(wide.c_str(), nullptr);
-    }
-    // The handle is opened on the level itself, never through a reparse point, and checked after
-    // it is open, so nothing swapped in between a check and the open can pass.
-    HANDLE h = openFolderHandle(wide, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (h == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    if (kindOfHandle(h) != NodeKind::folder) {
-        CloseHandle(h);
-        return false;
-    }
-    child->handle = reinterpret_cast<FileHandle>(h);
-    child->path = utf8FromWide(wide.c_str(), wide.size());
-    return true;
-}
-
-FileHandle createNewFile(const Folder& parent, const std::string& name) {
-    WideText wide;
-    if (!wideMemberPath(parent, name, &wide)) {
-        return kInvalidHandle;
-    }
-    // Delete shared, so that an interruption can take back the file while it is still open.
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    return h == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<FileHandle>(h);
-}
-
-bool removeNode(const Folder& parent, const std::string& name) {
-    WideText wide;
-    if (!wideMemberPath(parent, name, &wide)) {
-        return false;
-    }
-    HANDLE h = openNodeItself(wide);
-    if (h == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    // A read-only file cannot be marked for deletion.
-    setBasicAttributes(h, 0);
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    const bool removed = SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-    CloseHandle(h);
-    return removed;
-}
-
-bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to) {
-    (void)file;
-    WideText wideFrom;
-    WideText wideTo;
-    if (!wideMemberPath(parent, from, &wideFrom) || !wideMemberPath(parent, to, &wideTo)) {
-        return false;
-    }
-    // A read-only file in the way refuses to be replaced: it is removed first.
-    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) ||
-           (removeNode(parent, to) && MoveFileExW(wideFrom.c_str(), wideTo.c_str(), 0));
 }
 
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {

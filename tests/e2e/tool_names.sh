@@ -38,6 +38,7 @@ refusal '\\root' 'leaves the destination'
 refusal 'C:drive' 'leaves the destination'
 refusal 'dir\\CON' 'is a device name'
 refusal 'nul.txt' 'is a device name'
+refusal 'COM0.txt' 'is a device name'
 refusal 'trail.' 'ending in a dot or a space'
 refusal 'a|b' 'does not allow'
 q extract -C "$work/dest" "$work/unsafe.qza"

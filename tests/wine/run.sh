@@ -16,6 +16,11 @@
 # folders CP932 cannot write; and Ctrl-C in the middle of a create and of an extract. Every
 # run's exit code: 0 done, 1 cancelled, answered no or stopped by the user, 2 failed, 130
 # interrupted.
+# Links in the destination, made from the Linux side (Wine makes none, and shows a symbolic link
+# as what it leads to): the self-extractor and qza.exe restore over a hard link to a read-only file
+# outside, which keeps its contents and mode, and into a destination where a level is a symbolic
+# link to a folder outside, where the entry fails and nothing is written outside. First of all, the
+# Windows file layer's own check (tests/wine/FileLayerCheck.cpp, built beside the stub).
 #   run.sh QZA_TOOL WINDOWS_STUB [WINDOWS_QZA_EXE [SCREENSHOT_FOLDER]]
 # A missing Windows program skips its part ("-" or "" names none); with neither, the test is
 # skipped. Every wait is bounded, so a stuck dialog fails the test instead of hanging it.
@@ -26,6 +31,7 @@ tool=${3:-}
 shots=${4:-}
 have_stub=
 have_tool=
+layer_check=$(dirname "$stub")/../tests/wine/qza-file-layer-check.exe
 [ -f "$stub" ] && have_stub=yes
 [ -n "$tool" ] && [ -f "$tool" ] && have_tool=yes
 if [ -z "$have_stub" ] && [ -z "$have_tool" ]; then
@@ -184,6 +190,44 @@ client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white re
   convert "$work/window.png" -fill black +opaque white -define connected-components:verbose=true \
     -connected-components 4 null: 2>/dev/null |
     awk '/srgb\(255,255,255\)|gray\(255\)/ {print $4, $2}' | sort -n | tail -1 | awk '{print $2}' | cut -d+ -f1
+}
+
+# The Windows side of the output folders, checked by its own program. Its fixture comes from here:
+# two files with a second hard link outside the destination, and a level that is a symbolic link
+# to that outside folder. Its "ok"/"FAIL" lines count as this script's own.
+run_file_layer_check() {
+  local layer=$WINEPREFIX/drive_c/layer name rc
+  mkdir -p "$layer/dest/held" "$layer/outside"
+  for name in replaced removed; do
+    printf kept > "$layer/dest/held/$name.txt"
+    ln "$layer/dest/held/$name.txt" "$layer/outside/$name-link.txt"
+  done
+  ln -s ../outside "$layer/dest/escape"
+  timeout 60 "$wine" "$layer_check" 'C:\layer' 2>&1 | tr -d '\r' >"$work/layer.out"
+  rc=${PIPESTATUS[0]}
+  sed -nE 's/^(ok   |FAIL )/\1file layer: /p' "$work/layer.out"
+  failures=$((failures + $(grep -c '^FAIL ' "$work/layer.out")))
+  check "file layer: the check ran to its end, exit code 0" [ "$rc" = 0 ]
+  check "file layer: nothing made or removed outside the destination" \
+    [ "$(ls -A "$layer/outside" | tr '\n' ' ')" = "removed-link.txt replaced-link.txt " ]
+}
+
+# A read-only file outside the destination (mode 444), hard-linked under the name of an entry that
+# is restored over it: the entry is restored, the file outside keeps its contents and mode.
+plant_hard_link() {  # plant_hard_link OUTSIDE_FILE NAME_IN_DESTINATION
+  mkdir -p "$(dirname "$1")"
+  printf 'outside\n' > "$1"
+  chmod 444 "$1"
+  rm -f "$2"
+  ln "$1" "$2"
+}
+kept_outside() {  # kept_outside FILE: still "outside", still mode 444
+  [ "$(cat "$1")/$(stat -c %a "$1")" = "outside/444" ]
+}
+# A destination whose level 日本語フォルダ\ソフト is a symbolic link to an empty folder outside.
+plant_level_link() {  # plant_level_link DESTINATION OUTSIDE_FOLDER
+  mkdir -p "$1/日本語フォルダ" "$2"
+  ln -s "$2" "$1/日本語フォルダ/ソフト"
 }
 
 run_stub_scenarios() {
@@ -361,6 +405,22 @@ run_command_line_scenarios() {
   check "-o -y -q over existing files: exit code 0, no message" [ "$outcome/$program_rc" = ended/0 ]
   check "-o -y -q over existing files: everything replaced" same_tree "$src" "$out/日本語フォルダ"
 
+  # A hard link to a read-only file outside under an entry's name: -y restores the entry over it,
+  # the file outside keeps its contents and mode.
+  plant_hard_link "$WINEPREFIX/drive_c/外側/読み取り専用.txt" "$out/日本語フォルダ/ソフト/文章.txt"
+  launch "$script/pack.exe" -q -y -o '出力先'
+  end_or_message hard-link-message
+  check "-y over a hard link to a read-only file outside: exit code 0, no message" [ "$outcome/$program_rc" = ended/0 ]
+  check "-y over a hard link: every file restored" same_tree "$src" "$out/日本語フォルダ"
+  check "-y over a hard link: the file outside keeps its contents and mode 444" \
+    kept_outside "$WINEPREFIX/drive_c/外側/読み取り専用.txt"
+  # A level that is a symbolic link to a folder outside: its entries fail, nothing is written there.
+  plant_level_link "$WINEPREFIX/drive_c/リンク先" "$WINEPREFIX/drive_c/外側/空"
+  launch "$script/pack.exe" -q -y -o 'C:\リンク先'
+  end_or_message level-link-message
+  check "-y with a level linked outside: the entry fails, exit code 2" [ "$outcome/$program_rc" = ended/2 ]
+  check "-y with a level linked outside: nothing written outside" [ -z "$(ls -A "$WINEPREFIX/drive_c/外側/空")" ]
+
   # 2. -n with existing files: nothing asked, nothing written, exit code 1.
   echo changed > "$out/日本語フォルダ/ソフト/空.txt"
   launch "$script/pack.exe" -o 'C:\スクリプト\出力先' -n
@@ -513,6 +573,21 @@ run_tool_scenario() {
   rc=$?
   check "qza.exe extract: exit code 0" [ "$rc" = 0 ]
   check "qza.exe extract: every file, time and read-only bit as on Linux" same_tree "$src" "$folder/展開/日本語フォルダ"
+  # Again with --overwrite, one output a hard link to a read-only file outside: the staged file is
+  # renamed over it, the file outside keeps its contents and mode.
+  plant_hard_link "$drive/外/読み取り専用.txt" "$folder/展開/日本語フォルダ/ソフト/文章.txt"
+  (cd "$folder" && exec timeout 60 "$wine" 'C:\ツール表\qza.exe' extract --overwrite -C 展開 書庫.qza >"$work/extract.out" 2>&1)
+  rc=$?
+  check "qza.exe extract --overwrite over a hard link: exit code 0" [ "$rc" = 0 ] || cat "$work/extract.out"
+  check "qza.exe extract --overwrite over a hard link: every file restored" same_tree "$src" "$folder/展開/日本語フォルダ"
+  check "qza.exe extract --overwrite over a hard link: the file outside keeps its contents and mode 444" \
+    kept_outside "$drive/外/読み取り専用.txt"
+  # A level that is a symbolic link to a folder outside: the entry fails, nothing is written there.
+  plant_level_link "$folder/リンク先" "$drive/外/空"
+  (cd "$folder" && exec timeout 60 "$wine" 'C:\ツール表\qza.exe' extract -C リンク先 書庫.qza >"$work/extract.out" 2>&1)
+  rc=$?
+  check "qza.exe extract with a level linked outside: exit code 2" [ "$rc" = 2 ] || cat "$work/extract.out"
+  check "qza.exe extract with a level linked outside: nothing written outside" [ -z "$(ls -A "$drive/外/空")" ]
 
   # Folders CP932 cannot write, around names it can: qza.exe in C:\Zoë, the source below
   # C:\Ålesund\한국어, the archive and the destination in C:\Привет😀 (a character beyond the BMP,
@@ -561,6 +636,11 @@ run_tool_scenario() {
     bash -c "[ ! -e '$big/x/big.txt' ] && [ ! -e '$big/x/.qza-1.part' ]"
 }
 
+if [ -f "$layer_check" ]; then
+  run_file_layer_check
+else
+  echo "skipped: no file layer check at $layer_check"
+fi
 if [ -n "$have_stub" ]; then
   run_stub_scenarios
   run_command_line_scenarios

@@ -95,6 +95,7 @@ TEST(ArchiveFormat, NameFaultsSayWhatIsWrong) {
         {"\x95\x5C\\\x83\x5C.txt", NameFault::none},  // trail bytes 0x5C are no separators
         {"", NameFault::empty},
         {std::string("a\x1b[31m", 6), NameFault::controlByte},
+        {std::string("a\x1f", 2), NameFault::controlByte},  // the last control byte
         {"a\\..\\b", NameFault::leavesDestination},
         {"..", NameFault::leavesDestination},
         {"\\abs", NameFault::leavesDestination},
@@ -104,6 +105,18 @@ TEST(ArchiveFormat, NameFaultsSayWhatIsWrong) {
         {"a/b", NameFault::leavesDestination},
         {"dir\\CON", NameFault::deviceName},
         {"com1.txt", NameFault::deviceName},
+        // Every digit makes a port, 0 included; the part before the first dot counts, spaces
+        // before that dot dropped; the console's own names too.
+        {"COM0", NameFault::deviceName},
+        {"lpt0.txt", NameFault::deviceName},
+        {"COM9", NameFault::deviceName},
+        {"LPT9.log", NameFault::deviceName},
+        {"CON .txt", NameFault::deviceName},
+        {"CONIN$", NameFault::deviceName},
+        {"dir\\conout$.txt", NameFault::deviceName},
+        {"COM10", NameFault::none},
+        {"LPTX", NameFault::none},
+        {"CONIN", NameFault::none},
         {"x.", NameFault::trailingDotOrSpace},
         {".", NameFault::trailingDotOrSpace},
         {"x \\y", NameFault::trailingDotOrSpace},

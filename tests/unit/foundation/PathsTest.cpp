@@ -86,6 +86,35 @@ TEST(Paths, FolderOfPath) {
     }
 }
 
+// The last check before an output is written on Windows: the new file's final path below the
+// destination's. A sibling whose name begins with the destination's is no member of it.
+TEST(Paths, IsPathBelowComparesWholeLevels) {
+    const std::string volume = "\\Device\\HarddiskVolume1\\";
+    const std::string dest = volume + "dest";
+    struct Case {
+        std::string folder;
+        std::string path;
+        bool below;
+    };
+    const Case cases[] = {
+        {dest, dest + "\\a.txt", true},
+        {dest, dest + "\\" + kSoft + "\\" + kHyou + ".txt", true},
+        {dest, dest, false},
+        {dest, dest + "\\", false},
+        {dest, volume + "destination\\a.txt", false},
+        {dest, volume + "outside\\a.txt", false},
+        {dest, volume + "Dest\\a.txt", false},
+        {dest, "\\Device\\HarddiskVolume2\\dest\\a.txt", false},
+        {dest, volume + "de", false},
+        {volume, volume + "a.txt", true},
+        {volume, "\\Device\\HarddiskVolume11\\a.txt", false},
+        {"", volume + "a.txt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isPathBelow(c.folder, c.path), c.below) << c.folder << " / " << c.path;
+    }
+}
+
 TEST(Paths, PathExists) {
     TempDir dir;
     ModuleFolderScope scope(dir.systemPath());
