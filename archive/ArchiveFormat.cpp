@@ -5,7 +5,9 @@
 
 #include "KeystreamCipher.h"
 #include "LittleEndian.h"
-#include "SjisText.h"
+#include "Utf8.h"
+#include "VisibleText.h"
+#include "platform_fs.h"
 
 ArchiveEntry loadEntry(const uint8_t* bytes) {
     ArchiveEntry entry;
@@ -79,44 +81,76 @@ NameFault levelFault(const std::string& level) {
     return isDeviceName(level) ? NameFault::deviceName : NameFault::none;
 }
 
-}  // namespace
+bool isControl(uint32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
 
-NameFault entryNameFault(const std::string& name) {
-    if (name.empty()) {
-        return NameFault::empty;
-    }
+// The checks on a name's text, character by character: in UTF-8 no byte of a longer character has
+// the value of an ASCII one, so separators and reserved characters are found by their bytes alone.
+NameFault textFault(const std::string& text) {
     std::string level;
-    const size_t length = name.size();
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t c = static_cast<uint8_t>(name[i]);
-        if (isLeadByte(c) && i + 1 < length && isTrailByte(static_cast<uint8_t>(name[i + 1]))) {
-            level.append(name, i, 2);
-            i += 2;
-            continue;
-        }
+    size_t position = 0;
+    while (position < text.size()) {
+        const size_t start = position;
+        uint32_t c = 0;
+        utf8::decode(text, &position, &c);
         if (c == '\\') {
             const NameFault fault = levelFault(level);
             if (fault != NameFault::none) {
                 return fault;
             }
             level.clear();
-        } else if (c < 0x20) {
-            return NameFault::controlByte;
-        } else if (c == ':' || c == '/') {
-            return NameFault::leavesDestination;
-        } else if (std::strchr("*?\"<>|", c) != nullptr) {
-            return NameFault::reservedCharacter;
-        } else {
-            level.push_back(static_cast<char>(c));
+            continue;
         }
-        ++i;
+        if (isControl(c)) {
+            return NameFault::controlByte;
+        }
+        if (c == ':' || c == '/') {
+            return NameFault::leavesDestination;
+        }
+        if (c < 0x80 && std::strchr("*?\"<>|", int(c)) != nullptr) {
+            return NameFault::reservedCharacter;
+        }
+        level.append(text, start, position - start);
     }
     return levelFault(level);
 }
 
-bool isSafeEntryName(const std::string& name) {
-    return entryNameFault(name) == NameFault::none;
+}  // namespace
+
+bool entryNameText(const std::string& name, uint32_t flags, std::string* utf8) {
+    if (flags & kEntryUtf8Name) {
+        if (!utf8::isText(name)) {
+            return false;
+        }
+        *utf8 = name;
+        return true;
+    }
+    return platform::utf8FromCp932(name, utf8);
+}
+
+std::string readableEntryName(const std::string& name, uint32_t flags) {
+    std::string text;
+    if (entryNameText(name, flags, &text)) {
+        return text;
+    }
+    return (flags & kEntryUtf8Name) ? visibleText(name) : platform::readableFromCp932(name);
+}
+
+NameFault entryNameFault(const std::string& name, uint32_t flags) {
+    if (name.empty()) {
+        return NameFault::empty;
+    }
+    std::string text;
+    if (!entryNameText(name, flags, &text)) {
+        return (flags & kEntryUtf8Name) ? NameFault::notUtf8 : NameFault::notText;
+    }
+    return textFault(text);
+}
+
+bool isSafeForPlainReaders(const std::string& utf8Name) {
+    const NameFault asCp932 = entryNameFault(utf8Name, 0);
+    return asCp932 == NameFault::none || asCp932 == NameFault::notText;
 }
 
 }  // namespace qza

@@ -103,6 +103,9 @@ public:
 
     // The bytes that extractAll restores: the sizes of the selected entries added up.
     uint64_t selectedBytes() const;
+    // Entry index's name as text (UTF-8, '\\' separators), whichever way it is stored, for showing
+    // and selecting it (qza::readableEntryName).
+    std::string nameText(size_t index) const;
 
     // Outputs: what loadCatalog found (valid while headerLoaded is 1) and why the last operation failed.
     int32_t buffersReady = 0;
@@ -114,11 +117,11 @@ public:
     int32_t headerLength = 0;
     uint32_t totalSize = 0;             // the entries' sizes added up modulo 2^32, for the progress
     uint64_t declaredBytes = 0;         // the entries' sizes added up
-    EntryNames names;                   // CP932, '\' separators
+    EntryNames names;                   // as stored: CP932, or UTF-8 (kEntryUtf8Name); '\' separators
     std::vector<ArchiveEntry> entries;
     ReaderFailure failure = ReaderFailure::none;
-    // What failed: the entry name (CP932) for unsafeName, else the output path (system path) or a
-    // short note.
+    // What failed: the entry's name as text (UTF-8) for unsafeName, else the output path (system
+    // path) or a short note.
     std::string failureDetail;
     qza::NameFault nameFault = qza::NameFault::none;  // for unsafeName: what is wrong with the name
     uint32_t systemError = 0;  // for writeFailed: the system's own code (platform::lastSystemError), or 0

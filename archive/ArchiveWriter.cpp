@@ -27,8 +27,16 @@ constexpr uint32_t kSolidBlockBytes = BlockEncoder::kSolidBlockBytes;
 constexpr uint64_t kMaxEntryBytes = 0xFFFFFFFFu;  // an entry's size is an unsigned 32-bit field
 
 // An entry name as messages show it.
-std::string quotedName(const std::string& cp932) {
-    return "'" + platform::readableFromCp932(cp932) + "'";
+}  // namespace
+
+std::string inputNameText(const WriterInput& input) {
+    return qza::readableEntryName(input.name, input.utf8Name ? qza::kEntryUtf8Name : 0);
+}
+
+namespace {
+
+std::string quotedName(const WriterInput& input) {
+    return "'" + inputNameText(input) + "'";
 }
 
 // Blocks in flight: prepared in stream order on the calling thread, finished (transform and coding)
@@ -283,13 +291,15 @@ int32_t ArchiveWriter::checkInputs(const std::vector<WriterInput>& inputs) {
     }
     for (const WriterInput& input : inputs) {
         if (input.name.size() > qza::kMaxNameBytes) {
-            return failWith("name longer than 255 bytes: " + quotedName(input.name));
+            return failWith("name longer than 255 bytes: " + quotedName(input));
         }
-        if (!qza::isSafeEntryName(input.name)) {
-            return failWith("name that cannot be restored safely: " + quotedName(input.name));
+        const uint32_t nameFlags = input.utf8Name ? qza::kEntryUtf8Name : 0;
+        if (!qza::isSafeEntryName(input.name, nameFlags) ||
+            (input.utf8Name && !qza::isSafeForPlainReaders(input.name))) {
+            return failWith("name that cannot be restored safely: " + quotedName(input));
         }
         if (input.size > kMaxEntryBytes) {
-            return failWith("file of 4 GiB or more: " + quotedName(input.name));
+            return failWith("file of 4 GiB or more: " + quotedName(input));
         }
     }
     return 1;
@@ -379,7 +389,10 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
         names.push_back(inputs[i].name);
         ArchiveEntry& entry = entries[i];
         entry.flags = (options_.compress ? qza::kEntryCompressed : 0) | (options_.fileCrc ? qza::kEntryHasCrc : 0) |
-                      (options_.encipherData ? qza::kEntryEnciphered : 0);
+                      (options_.encipherData ? qza::kEntryEnciphered : 0) |
+                      (inputs[i].utf8Name ? qza::kEntryUtf8Name : 0);
+        const uint32_t permissions = inputs[i].permissions & qza::kEntryModeBits;
+        entry.reserved = permissions != 0 ? qza::kEntryModeStored | permissions : 0;
         entry.size = static_cast<uint32_t>(inputs[i].size);
         entry.attributes = inputs[i].attributes;
         entry.lastWriteTime = inputs[i].lastWriteTime;

@@ -29,17 +29,23 @@ struct WriterOptions {
     std::function<void()> workerAllocationProbe;
 };
 
-// One file to store: its name in the archive (CP932, '\' separators) and where to read it.
+// One file to store: its name in the archive ('\' separators; CP932, or UTF-8 with utf8Name, for a
+// name CP932 cannot write) and where to read it.
 struct WriterInput {
     std::string name;
+    bool utf8Name = false;
     std::string sourcePath;         // system path (UTF-8) of the file
     uint64_t size = 0;
     uint32_t attributes = 0x20;
     uint64_t lastWriteTime = 0;
+    uint32_t permissions = 0;       // POSIX permission bits to restore (0777 at most); 0: none stored
     // Version 1: the block being gathered ends before this file, which begins data of another kind
     // (a block of two kinds codes worse than two blocks).
     bool startsBlock = false;
 };
+
+// The input's name as text (UTF-8), for messages; bytes that are no text shown as U+FFFD.
+std::string inputNameText(const WriterInput& input);
 
 // Called after each piece of input read: bytes of input done so far and the sum of all input sizes.
 using WriterProgress = std::function<void(uint64_t done, uint64_t total)>;

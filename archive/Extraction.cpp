@@ -18,15 +18,16 @@ std::string ArchiveReader::destinationPrefix() const {
     return destinationPath + '\\';
 }
 
-// The one place where an entry's CP932 name joins the destination: its safety was judged on the
-// CP932 bytes (checkEntryNames), and it becomes UTF-8 here. A name that is no CP932 text has no
-// path to be written to (false); its path then holds a readable form for messages.
+// The one place where an entry's name joins the destination, as the text its safety was judged on
+// (checkEntryNames). A name that is no text has no path to be written to (false); its path then
+// holds a readable form for messages.
 bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, OutputPlace* place) const {
-    const std::string cp932 = names.text(index);
+    const std::string stored = names.text(index);
+    const uint32_t flags = entries[index].flags;
     std::string utf8;
-    const bool converted = platform::utf8FromCp932(cp932, &utf8);
+    const bool converted = qza::entryNameText(stored, flags, &utf8);
     place->path = prefix;
-    place->path.append(converted ? utf8 : platform::readableFromCp932(cp932));
+    place->path.append(converted ? utf8 : qza::readableEntryName(stored, flags));
     splitOutputName(utf8, &place->levels, &place->leaf);
     return converted;
 }
@@ -86,6 +87,10 @@ bool ArchiveReader::stopAsked() {
     return true;
 }
 
+std::string ArchiveReader::nameText(size_t index) const {
+    return qza::readableEntryName(names.text(index), entries[index].flags);
+}
+
 uint64_t ArchiveReader::selectedBytes() const {
     uint64_t total = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -97,11 +102,10 @@ uint64_t ArchiveReader::selectedBytes() const {
 int32_t ArchiveReader::checkEntryNames() {
     nameFault = qza::NameFault::none;
     for (size_t i = 0; i < names.size(); ++i) {
-        std::string name = names.text(i);
-        const qza::NameFault fault = qza::entryNameFault(name);
+        const qza::NameFault fault = qza::entryNameFault(names.text(i), entries[i].flags);
         if (fault != qza::NameFault::none) {
             nameFault = fault;
-            return fail(ReaderFailure::unsafeName, std::move(name));
+            return fail(ReaderFailure::unsafeName, nameText(i));
         }
     }
     return 1;

@@ -40,6 +40,11 @@ bool StagedOutput::create() {
 
 bool StagedOutput::commit(const ArchiveEntry& entry) {
     platform::setLastWriteTime(file.handle(), entry.lastWriteTime);
+    // The permission bits first: the read-only attribute then takes the write bits away, as it does
+    // for an archive that stores no bits.
+    if (entry.reserved & qza::kEntryModeStored) {
+        platform::setOpenFilePermissions(file.handle(), entry.reserved & qza::kEntryModeBits);
+    }
     platform::setOpenFileAttributes(file.handle(), entry.attributes);
     if (!platform::renameNode(folder_, file.handle(), temporaryName_, leaf_)) {
         return fail();

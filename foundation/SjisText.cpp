@@ -2,7 +2,7 @@
 #include "SjisText.h"
 
 int32_t isLeadByte(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xF5) ? 1 : 0;
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 1 : 0;
 }
 
 int32_t isTrailByte(uint8_t byte) {

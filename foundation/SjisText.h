@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-int32_t isLeadByte(uint8_t byte);   // 0x81-0x9F, 0xE0-0xF5
+int32_t isLeadByte(uint8_t byte);   // 0x81-0x9F, 0xE0-0xFC: the bytes CP932 begins a two-byte character with
 int32_t isTrailByte(uint8_t byte);  // 0x40-0x7E, 0x80-0xFC
 
 // Index of the last occurrence of ch at a character start, or -1. Scans up to the first 0 byte.

@@ -3,6 +3,17 @@
 
 namespace utf8 {
 
+bool isText(const std::string& text) {
+    size_t position = 0;
+    uint32_t codePoint = 0;
+    while (position < text.size()) {
+        if (!decode(text, &position, &codePoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool decode(const std::string& text, size_t* position, uint32_t* codePoint) {
     const size_t start = *position;
     if (start >= text.size()) {

@@ -15,6 +15,9 @@ namespace utf8 {
 // an overlong form, a value past U+10FFFF. Surrogates (U+D800 to U+DFFF) are read like any value.
 bool decode(const std::string& text, size_t* position, uint32_t* codePoint);
 
+// True when the whole text reads as characters, decode by decode.
+bool isText(const std::string& text);
+
 // Appends the UTF-8 form of one value up to U+10FFFF.
 void append(uint32_t codePoint, std::string* text);
 

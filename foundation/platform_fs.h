@@ -55,6 +55,7 @@ struct FileInfo {
     uint64_t size = 0;
     uint64_t lastWriteTime = 0;  // FILETIME
     uint32_t attributes = 0;
+    uint32_t permissions = 0;    // POSIX: the permission bits (0777 at most); Windows: 0, none kept
 };
 bool statPath(const std::string& path, FileInfo* info);
 // What a path leads to, seen by a walk that gathers files: whether its last level is a link, what
@@ -137,6 +138,9 @@ bool removeNode(const Folder& parent, const std::string& name);
 bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to);
 // Sets the attributes through an open file, as setFileAttributes does through a path.
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes);
+// POSIX: gives the open file the permission bits (0777 at most; set-user, set-group and sticky bits
+// never), less those the process's file mask withholds. Windows keeps no such bits: nothing to do.
+bool setOpenFilePermissions(FileHandle handle, uint32_t permissions);
 // Bytes that this user may still write on the file system holding the existing folder at path.
 // False when that cannot be told, a file system mounted read-only included (writing there fails
 // with its own reason, which says more than a room of 0 bytes would).

@@ -297,6 +297,7 @@ bool statPath(const std::string& path, FileInfo* info) {
     if ((st.st_mode & S_IWUSR) == 0) {
         info->attributes |= kAttributeReadOnly;
     }
+    info->permissions = uint32_t(st.st_mode & 0777);
     return true;
 }
 
@@ -468,6 +469,11 @@ bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {
     }
     const mode_t mode = modeFor(st.st_mode, attributes);
     return mode == (st.st_mode & 07777) || fchmod(fd, mode) == 0;
+}
+
+bool setOpenFilePermissions(FileHandle handle, uint32_t permissions) {
+    const int fd = descriptorOf(handle);
+    return fd >= 0 && fchmod(fd, mode_t(permissions & 0777) & ~currentUmask()) == 0;
 }
 
 bool freeSpace(const std::string& path, uint64_t* bytes) {

@@ -133,6 +133,12 @@ bool freeSpace(const std::string& path, uint64_t* bytes) {
     return true;
 }
 
+bool setOpenFilePermissions(FileHandle handle, uint32_t permissions) {
+    (void)handle;
+    (void)permissions;
+    return true;
+}
+
 uint32_t lastSystemError() {
     return uint32_t(GetLastError());
 }

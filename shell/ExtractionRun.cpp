@@ -49,7 +49,7 @@ std::vector<std::string> listingOf(const ArchiveReader& reader) {
     std::vector<std::string> lines;
     lines.reserve(reader.names.size());
     for (size_t i = 0; i < reader.names.size(); ++i) {
-        lines.push_back(visibleText(platform::readableFromCp932(reader.names.text(i))));
+        lines.push_back(visibleText(reader.nameText(i)));
     }
     return lines;
 }

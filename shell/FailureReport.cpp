@@ -64,7 +64,7 @@ std::string readerFailureText(const ArchiveReader& reader) {
         return std::string();
     case ReaderFailure::unsafeName:
         // The name as the archive holds it: no path of ours yet.
-        return visibleText(platform::readableFromCp932(detail)) + "\n" + shellText(kUnsafeNameMessage);
+        return visibleText(detail) + "\n" + shellText(kUnsafeNameMessage);
     case ReaderFailure::dataDamaged:
     case ReaderFailure::wrongPassword:
         return fileAndReason(detail, shellText(kDataDamagedMessage));

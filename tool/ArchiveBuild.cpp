@@ -87,6 +87,7 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     CollectOptions collect;
     collect.excludedSystemPath = archivePath;
     collect.noFollow = commandLine.noFollow;
+    collect.cp932Only = commandLine.cp932Only;
     collect.excludes = commandLine.excludes;
     std::vector<std::string> warnings;
     if (!collectFiles(commandLine.paths, collect, &inputs, &error, &warnings)) {

@@ -27,13 +27,14 @@ enum Option : unsigned {
     optQuiet = 1u << 17,
     optVerbose = 1u << 18,
     optJson = 1u << 19,
+    optCp932Only = 1u << 20,
 };
 
 constexpr unsigned kEveryVerb = optQuiet | optVerbose;
 
 constexpr unsigned kCreateOptions =
     optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optLevel | optOrder |
-    optNoFollow | optExclude;
+    optNoFollow | optExclude | optCp932Only;
 
 struct VerbRule {
     const char* name;
@@ -82,6 +83,7 @@ const OptionName kOptions[] = {
     {"--force", optForce, false},
     {"--keep-broken", optKeepBroken, false},
     {"--no-follow", optNoFollow, false},
+    {"--cp932-only", optCp932Only, false},
     {"--exclude", optExclude, true},
     {"-q", optQuiet, false},
     {"--quiet", optQuiet, false},
@@ -149,6 +151,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     case optEncryptHeader: line->encryptHeader = true; return true;
     case optEncryptData: line->encryptData = true; return true;
     case optNoFollow: line->noFollow = true; return true;
+    case optCp932Only: line->cp932Only = true; return true;
     case optExclude:
         if (value.empty()) {
             *error = "--exclude needs a pattern";

@@ -29,6 +29,7 @@ struct CommandLine {
     bool encryptHeader = false;
     bool encryptData = false;
     bool noFollow = false;             // leave links out rather than store what they lead to
+    bool cp932Only = false;            // refuse names CP932 cannot write rather than store them as UTF-8
     int32_t threads = 0;               // 0: as many as the machine has
     int32_t level = 6;                 // -1 .. -9: 1 decodes fastest, 9 is smallest
     bool pathOrder = false;            // --order path: the files in the order they were found

@@ -56,12 +56,8 @@ public:
         case platform::PathKind::file: break;
         }
         const platform::FileInfo& info = facts.info;
-        std::string cp932;
-        std::string refusal = cp932Refusal(name);
-        if (refusal.empty()) {
-            platform::cp932FromUtf8(name, &cp932);
-            refusal = nameRefusal(cp932);
-        }
+        WriterInput input;
+        std::string refusal = storedName(name, &input);
         if (!refusal.empty()) {
             refusals_.push_back(Refusal{quotedPath(systemPath), refusal});
             return true;
@@ -70,12 +66,11 @@ public:
             *error_ = "cannot store " + quotedPath(systemPath) + ": 4 GiB or larger";
             return false;
         }
-        WriterInput input;
-        input.name = cp932;
         input.sourcePath = systemPath;
         input.size = info.size;
         input.attributes = info.attributes;
         input.lastWriteTime = info.lastWriteTime;
+        input.permissions = info.permissions;
         files_->push_back(input);
         return true;
     }
@@ -96,6 +91,17 @@ public:
     }
 
 private:
+    // The name as the archive stores it: CP932 where CP932 can write it; else UTF-8, flagged, unless
+    // only CP932 is wanted. Empty, or the reason it cannot be stored.
+    std::string storedName(const std::string& utf8Name, WriterInput* input) const {
+        input->utf8Name = !platform::cp932FromUtf8(utf8Name, &input->name);
+        if (input->utf8Name) {
+            if (options_.cp932Only || !utf8::isText(utf8Name)) return cp932Refusal(utf8Name);
+            input->name = utf8Name;
+        }
+        return nameRefusal(input->name, input->utf8Name);
+    }
+
     bool skip(const std::string& systemPath, const std::string& reason) {
         warnings_->push_back("skipped " + quotedPath(systemPath) + ": " + reason);
         return true;
@@ -149,8 +155,8 @@ private:
 
 // The name as Windows compares names: letters of either case are one (ASCII, Greek, Cyrillic and the
 // full-width Latin letters, the ones CP932 can write in both cases).
-std::string foldedCase(const std::string& cp932Name) {
-    const std::string utf8Name = platform::readableFromCp932(cp932Name);
+std::string foldedCase(const WriterInput& input) {
+    const std::string utf8Name = inputNameText(input);
     std::string folded;
     size_t position = 0;
     while (position < utf8Name.size()) {
@@ -174,7 +180,7 @@ bool checkNameClashes(const std::vector<WriterInput>& files, std::string* error,
     std::vector<size_t> order(files.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::vector<std::string> folded(files.size());
-    for (size_t i = 0; i < files.size(); ++i) folded[i] = foldedCase(files[i].name);
+    for (size_t i = 0; i < files.size(); ++i) folded[i] = foldedCase(files[i]);
     // Names equal when folded come together, and within them names equal byte for byte.
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (folded[a] != folded[b]) return folded[a] < folded[b];
@@ -186,14 +192,14 @@ bool checkNameClashes(const std::vector<WriterInput>& files, std::string* error,
         const WriterInput& before = files[order[k - 1]];
         const WriterInput& input = files[order[k]];
         if (folded[order[k - 1]] != folded[order[k]]) continue;
-        const std::string shownName = "'" + platform::readableFromCp932(input.name) + "'";
+        const std::string shownName = "'" + inputNameText(input) + "'";
         if (before.name == input.name) {
             if (clashes++ == 0) {
                 first = quotedPath(before.sourcePath) + " and " + quotedPath(input.sourcePath) +
                         " would both be stored as " + shownName;
             }
         } else {
-            warnings->push_back("'" + platform::readableFromCp932(before.name) + "' and " + shownName +
+            warnings->push_back("'" + inputNameText(before) + "' and " + shownName +
                                 " differ only in case: on Windows one replaces the other");
         }
     }
@@ -215,29 +221,25 @@ std::string lastPathLevel(const std::string& systemPath) {
     return level;
 }
 
-std::string nameRefusal(const std::string& name) {
-    if (name.empty()) return "empty name";
-    if (name.size() > 255) {
-        return "its name in the archive is " + std::to_string(name.size()) +
-               " bytes long in CP932, more than 255";
+std::string nameRefusal(const std::string& name, bool utf8Name) {
+    if (name.size() > qza::kMaxNameBytes) {
+        return "its name in the archive is " + std::to_string(name.size()) + " bytes long in " +
+               (utf8Name ? "UTF-8" : "CP932") + ", more than 255";
     }
-    size_t levelStart = 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        uint8_t byte = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
-        if (i < name.size() && isLeadByte(byte) && i + 1 < name.size()) {
-            ++i;  // the trail byte may be 0x5C; it is part of the character
-            continue;
-        }
-        if (i == name.size() || byte == '\\') {
-            std::string level = name.substr(levelStart, i - levelStart);
-            if (level.empty()) return "empty folder level in its name";
-            if (level == "." || level == "..") return "'" + level + "' as a folder level";
-            levelStart = i + 1;
-            continue;
-        }
-        if (byte == ':') return "a colon in its name";
-        if (byte == '/') return "a '/' in its name";
-        if (byte < 0x20) return "a control character in its name";
+    switch (qza::entryNameFault(name, utf8Name ? qza::kEntryUtf8Name : 0)) {
+    case qza::NameFault::none: break;
+    case qza::NameFault::empty: return "empty name";
+    case qza::NameFault::notText: return "its name is no CP932 text";
+    case qza::NameFault::notUtf8: return "its name holds bytes that are no UTF-8 text, so its characters are unknown";
+    case qza::NameFault::controlByte: return "a control character in its name";
+    case qza::NameFault::leavesDestination:
+        return "an empty folder level, a '..' level, a colon or a '/' in its name, which would leave the destination";
+    case qza::NameFault::deviceName: return "a level Windows takes for a device (CON, NUL, COM1...)";
+    case qza::NameFault::trailingDotOrSpace: return "a level ending in a dot or a space, which Windows drops";
+    case qza::NameFault::reservedCharacter: return "one of * ? \" < > | in its name, which Windows does not allow";
+    }
+    if (utf8Name && !qza::isSafeForPlainReaders(name)) {
+        return "read as CP932, as readers of the plain format read it, its UTF-8 name would not be safe";
     }
     return std::string();
 }

@@ -1,8 +1,9 @@
 // Turns the PATH operands of "qza create" into the list of files to store: each PATH under its own
 // last name, a folder with everything below it (names relative, levels joined with '\'), with sizes,
-// last-write times and attributes taken from the files. The walk runs over system paths (UTF-8),
-// whatever characters they hold; only the names that go into the archive must be CP932, and those
-// the archive cannot hold are refused here, all of them at once, before anything is written.
+// last-write times, attributes and permission bits taken from the files. The walk runs over system
+// paths (UTF-8), whatever characters they hold; a name goes into the archive as CP932 where CP932
+// can write it, else as UTF-8 (flagged). Names the archive cannot hold are refused here, all of them
+// at once, before anything is written.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,10 +14,11 @@
 // The last level of a system path ("Z:\home\a\" -> "a"); empty for a drive root.
 std::string lastPathLevel(const std::string& systemPath);
 
-// Empty when the CP932 entry name can be stored and restored; otherwise the reason, for the error
-// message. Refused: an empty name, more than 255 bytes, an empty level, a "." or ".." level, a colon,
-// a control byte, a '/' (the reader refuses all of these as unsafe).
-std::string nameRefusal(const std::string& name);
+// Empty when the entry name (CP932, or UTF-8 with utf8Name) can be stored and restored; otherwise the
+// reason, for the error message: more than 255 bytes, or what the reader would refuse it for
+// (qza::entryNameFault), or, for a UTF-8 name, that a reader of the plain format would not read it
+// as a safe name.
+std::string nameRefusal(const std::string& name, bool utf8Name);
 
 // Empty when CP932 can write the UTF-8 name; otherwise the reason, naming the first character it
 // cannot write ("'é' (U+00E9) ..."), or saying that the bytes are no UTF-8 text.
@@ -25,6 +27,7 @@ std::string cp932Refusal(const std::string& utf8Name);
 struct CollectOptions {
     std::string excludedSystemPath;  // the archive being written, never stored in itself
     bool noFollow = false;           // leave out every link rather than store what it leads to
+    bool cp932Only = false;          // refuse a name CP932 cannot write rather than store it as UTF-8
     std::vector<std::string> excludes;  // --exclude patterns, matched against the stored names
 };
 

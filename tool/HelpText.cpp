@@ -25,6 +25,8 @@ const char* const kCreateOptionsText =
     "  --password-file F   the pass phrase for the keystream: F's bytes less one final line feed\n"
     "  --threads N         compress on N threads (default: one per processor)\n"
     "  --no-follow         leave links out (default: store what a link leads to)\n"
+    "  --cp932-only        refuse a name CP932 cannot write (default: store it as UTF-8, which\n"
+    "                      readers of the plain format show garbled)\n"
     "  --exclude PATTERN   leave out the files and folders PATTERN chooses (may be given again)\n"
     "FIFOs, sockets, devices, links to nothing and links back to a folder above them are left out,\n"
     "each with a warning, and the run ends with exit code 1.\n";

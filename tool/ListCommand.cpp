@@ -13,14 +13,16 @@ namespace {
 
 constexpr size_t kSliceBytes = 1 << 16;
 
-// The name as shown; a name of plain ASCII needs no conversion.
-std::string shownName(std::string_view cp932) {
-    for (const char c : cp932) {
+// The name as shown; a name of plain ASCII, the same in both of the names' encodings, needs no
+// conversion.
+std::string shownName(const ArchiveReader& reader, size_t index) {
+    const std::string_view stored = reader.names[index];
+    for (const char c : stored) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            return platform::readableFromCp932(std::string(cp932.data(), cp932.size()));
+            return reader.nameText(index);
         }
     }
-    return std::string(cp932.data(), cp932.size());
+    return std::string(stored.data(), stored.size());
 }
 
 // The listing comes from the header alone; whether the data is all there is told after it.
@@ -55,7 +57,7 @@ int runList(const CommandLine& commandLine) {
             if (!session.isSelected(i)) continue;
             const ArchiveEntry& entry = reader.entries[i];
             json += count++ == 0 ? "\n  " : ",\n  ";
-            json += jsonEntry(platform::readableFromCp932(reader.names.text(i)), entry.size, entry.lastWriteTime,
+            json += jsonEntry(shownName(reader, i), entry.size, entry.lastWriteTime,
                               entry.attributes, (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
             total += entry.size;
         }
@@ -81,7 +83,7 @@ int runList(const CommandLine& commandLine) {
             shownTimeOf = entry.lastWriteTime;
             shownTime = formatFileTime(entry.lastWriteTime, true);
         }
-        appendListLine(&text, entry.size, shownTime, entry.attributes, shownName(reader.names[i]));
+        appendListLine(&text, entry.size, shownTime, entry.attributes, shownName(reader, i));
         if (text.size() >= kSliceBytes) {
             console::write(console::Stream::output, text);
             text.clear();

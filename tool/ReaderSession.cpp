@@ -72,7 +72,7 @@ bool ReaderSession::select() {
     if (selection.selectsAll()) return true;
     reader.selected.resize(reader.names.size());
     for (size_t i = 0; i < reader.names.size(); ++i) {
-        reader.selected[i] = selection.selects(platform::readableFromCp932(reader.names.text(i))) ? 1 : 0;
+        reader.selected[i] = selection.selects(reader.nameText(i)) ? 1 : 0;
     }
     const std::vector<std::string> unmatched = selection.unmatched();
     if (!unmatched.empty()) {
@@ -143,7 +143,7 @@ int32_t ReaderSession::answer(int32_t code, const std::string& text) {
         bytesDone_ += reader.entries[currentEntry_].size;
         if (commandLine_.verbosity == Verbosity::verbose) {
             progress_.finish();
-            reportVerbose(platform::nativePathFromSystem(platform::readableFromCp932(reader.names.text(currentEntry_))));
+            reportVerbose(platform::nativePathFromSystem(reader.nameText(currentEntry_)));
         }
         return 0;
     case notifyOutputExists:
@@ -197,6 +197,8 @@ void ReaderSession::Staging::writingTo(const std::string& systemPath) {
 std::string nameFaultText(qza::NameFault fault) {
     switch (fault) {
     case qza::NameFault::empty: return "is empty";
+    case qza::NameFault::notText: return "is no CP932 text";
+    case qza::NameFault::notUtf8: return "is marked as UTF-8 but is no UTF-8";
     case qza::NameFault::controlByte: return "contains a control byte";
     case qza::NameFault::leavesDestination: return "leaves the destination";
     case qza::NameFault::deviceName: return "is a device name";
@@ -226,7 +228,7 @@ std::string ReaderSession::truncationNote() const {
 std::string ReaderSession::describeFailure() const {
     // An unsafe name is shown as the archive holds it; anything else is an output path.
     const std::string detail = visibleText(reader.failure == ReaderFailure::unsafeName
-                                               ? platform::readableFromCp932(reader.failureDetail)
+                                               ? reader.failureDetail
                                                : platform::nativePathFromSystem(reader.failureDetail));
     const std::string archive = "'" + visibleText(shownArchive_) + "'";
     auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };

@@ -6,18 +6,19 @@
 
 #include "SjisText.h"
 
-NameKind kindOfName(const std::string& cp932Name) {
-    // The last level starts after the last '\' that is not the trail byte of a two-byte character.
+NameKind kindOfName(const std::string& name, bool utf8Name) {
+    // The last level starts after the last '\' that is not the trail byte of a two-byte character
+    // (in UTF-8 no byte of a character has that value).
     size_t levelStart = 0;
-    for (size_t i = 0; i < cp932Name.size(); ++i) {
-        const uint8_t byte = static_cast<uint8_t>(cp932Name[i]);
-        if (isLeadByte(byte) && i + 1 < cp932Name.size()) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(name[i]);
+        if (!utf8Name && isLeadByte(byte) && i + 1 < name.size()) {
             ++i;
         } else if (byte == '\\') {
             levelStart = i + 1;
         }
     }
-    const std::string level = cp932Name.substr(levelStart);
+    const std::string level = name.substr(levelStart);
     // '.' is never a trail byte, so a plain search finds only real dots.
     const size_t dot = level.rfind('.');
     NameKind kind;
@@ -40,7 +41,7 @@ void orderByKind(std::vector<WriterInput>* files) {
     };
     std::vector<Keyed> keyed;
     keyed.reserve(files->size());
-    for (const WriterInput& input : *files) keyed.push_back(Keyed{kindOfName(input.name), &input});
+    for (const WriterInput& input : *files) keyed.push_back(Keyed{kindOfName(input.name, input.utf8Name), &input});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return std::tie(a.kind.extension, a.kind.baseName, a.input->size, a.input->name) <
                std::tie(b.kind.extension, b.kind.baseName, b.input->size, b.input->name);

@@ -7,13 +7,13 @@
 
 #include "ArchiveWriter.h"
 
-// The sort key parts of a CP932 entry name: its last level split at the last '.' (a leading dot
-// starts no extension), the extension with ASCII letters folded to lower case.
+// The sort key parts of an entry name (CP932, or UTF-8 with utf8Name): its last level split at the
+// last '.' (a leading dot starts no extension), the extension with ASCII letters folded to lower case.
 struct NameKind {
     std::string extension;
     std::string baseName;
 };
-NameKind kindOfName(const std::string& cp932Name);
+NameKind kindOfName(const std::string& name, bool utf8Name = false);
 
 // Sorts files by extension, base name, size and finally the whole name, so the order depends only
 // on the names and sizes, never on the order the files were found in. The first file of each

@@ -551,6 +551,33 @@ run_failure_scenarios() {
   check "many broken files: no temporary file left" [ -z "$(find "$folder/broken" -name '*.part')" ]
 }
 
+# Names in any language (CP932 ones, and UTF-8 ones for what CP932 cannot write), made on Linux:
+# the self-extractor and qza.exe restore them name for name and byte for byte.
+run_any_language_scenario() {
+  local tree=$work/any/多言語 drive=$WINEPREFIX/drive_c rc
+  mkdir -p "$tree/café/Zoë" "$tree/한국어" "$tree/😀" "$tree/日本語"
+  printf 'bonjour\r\n' > "$tree/café/Zoë/Müller.txt"
+  printf 'annyeong\r\n' > "$tree/한국어/파일.txt"
+  head -c 70000 /dev/urandom > "$tree/😀/x😀y.bin"
+  printf 'konnichiwa\r\n' > "$tree/日本語/表ソ.txt"
+  if [ -n "$have_stub" ]; then
+    "$qza" sfx -q --stub "$stub" "$drive/any.exe" "$tree"
+    launch "$drive/any.exe" -o 'C:\多言語の展開' -y -q
+    finish
+    check "any language: the self-extractor, exit code 0" [ "$program_rc" = 0 ]
+    check "any language: the self-extractor restores every name and byte" same_tree "$work/any" "$drive/多言語の展開"
+  fi
+  if [ -n "$have_tool" ]; then
+    "$qza" create -q "$drive/any.qza" "$tree"
+    mkdir -p "$drive/ツール表"
+    cp "$tool" "$drive/ツール表/qza.exe"
+    (cd "$drive" && exec timeout 60 "$wine" 'C:\ツール表\qza.exe' extract -C 'C:\多言語ツール' any.qza >"$work/any.out" 2>&1)
+    rc=$?
+    check "any language: qza.exe extract, exit code 0" [ "$rc" = 0 ] || cat "$work/any.out"
+    check "any language: qza.exe restores every name and byte" same_tree "$work/any" "$drive/多言語ツール"
+  fi
+}
+
 run_tool_scenario() {
   local drive=$WINEPREFIX/drive_c folder=$WINEPREFIX/drive_c/作業 rc
   # qza.exe in a folder with a 0x5C trail byte, the archive and the extraction in Japanese folders.
@@ -648,6 +675,7 @@ if [ -n "$have_stub" ]; then
 else
   echo "skipped: no Windows stub at $stub"
 fi
+run_any_language_scenario
 if [ -n "$have_tool" ]; then
   run_tool_scenario
 else

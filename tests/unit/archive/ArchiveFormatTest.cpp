@@ -1,7 +1,9 @@
 // Entry record layout and the entry-name check that keeps restored files inside the destination.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "ArchiveFormat.h"
 #include "LittleEndian.h"
@@ -75,7 +77,7 @@ TEST(ArchiveFormat, EntryNameSafety) {
         {"not a device", "console", true},
     };
     for (const NameCase& c : cases) {
-        EXPECT_EQ(qza::isSafeEntryName(c.name), c.safe) << c.label;
+        EXPECT_EQ(qza::isSafeEntryName(c.name, 0), c.safe) << c.label;
     }
 }
 
@@ -86,6 +88,7 @@ namespace {
 struct FaultCase {
     std::string name;
     qza::NameFault fault;
+    uint32_t flags = 0;  // kEntryUtf8Name: the name is UTF-8
 };
 
 TEST(ArchiveFormat, NameFaultsSayWhatIsWrong) {
@@ -122,12 +125,65 @@ TEST(ArchiveFormat, NameFaultsSayWhatIsWrong) {
         {"x \\y", NameFault::trailingDotOrSpace},
         {"a|b", NameFault::reservedCharacter},
         {"a?b", NameFault::reservedCharacter},
+        // Judged on the text the name is restored as: a lead byte takes the byte after it in the
+        // checker as in the conversion (F6 5C is one character of the user-defined rows, no
+        // separator), and bytes that are no CP932 text are refused as such.
+        {"\xF6\x5C\\x", NameFault::none},
+        {"\xFC\x4B", NameFault::none},  // the last character CP932 defines
+        {"\x81", NameFault::notText},
+        {"a\x81 b", NameFault::notText},
+        {"\x85\x40", NameFault::notText},  // a lead byte whose row holds nothing there
+        {"\x80", NameFault::notText},
+        {std::string("del\x7F", 4), NameFault::controlByte},
+        // UTF-8 names (flagged): the same rules on the same text.
+        {"caf\xC3\xA9.txt", NameFault::none, qza::kEntryUtf8Name},
+        {"\xED\x95\x9C\\\xF0\x9F\x98\x80", NameFault::none, qza::kEntryUtf8Name},  // 한\😀
+        {"..\\caf\xC3\xA9", NameFault::leavesDestination, qza::kEntryUtf8Name},
+        {"Z\xC3\xAB\\CON.txt", NameFault::deviceName, qza::kEntryUtf8Name},
+        {"caf\xC3\xA9 \\x", NameFault::trailingDotOrSpace, qza::kEntryUtf8Name},
+        {"c1\xC2\x9B", NameFault::controlByte, qza::kEntryUtf8Name},
+        {"\xEF\xBD\x83\xEF\xBD\x8F\xEF\xBD\x8E", NameFault::none, qza::kEntryUtf8Name},  // full-width "con"
+        {"caf\xC3", NameFault::notUtf8, qza::kEntryUtf8Name},
+        {"\xC0\xAF", NameFault::notUtf8, qza::kEntryUtf8Name},  // an overlong '/'
+        {"\xE3\x5C", NameFault::notUtf8, qza::kEntryUtf8Name},  // a lead byte before a backslash
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(qza::entryNameFault(c.name), c.fault);
-        EXPECT_EQ(qza::isSafeEntryName(c.name), c.fault == NameFault::none);
+        EXPECT_EQ(qza::entryNameFault(c.name, c.flags), c.fault);
+        EXPECT_EQ(qza::isSafeEntryName(c.name, c.flags), c.fault == NameFault::none);
     }
+}
+
+size_t levelsOf(const std::string& utf8) {
+    return size_t(std::count(utf8.begin(), utf8.end(), '\\')) + 1;
+}
+
+// UTF-8 names read as CP932 by a reader that knows no UTF-8 flag: they never gain a separator, so
+// such a reader stays inside its destination (or finds no text and writes nothing); the writer's
+// check accepts exactly the names for which that holds. Seeded names from a pool with ASCII,
+// separators, dots and characters of every width.
+TEST(ArchiveFormat, Utf8NamesReadAsCp932GainNoSeparator) {
+    const char* const pool[] = {"a", "Z", ".", "\\", " ", "\xC3\xA9", "\xC3\xAB", "\xE3\x81\x81", "\xE3\x82\xBD",
+                                "\xE8\xA1\xA8", "\xED\x95\x9C", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xCE\xA9",
+                                "\xD0\x96", "\xEF\xBD\xB1"};
+    const uint32_t seed = 20261213;
+    std::mt19937 random(seed);
+    size_t readable = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string name;
+        const int length = 1 + int(random() % 12);
+        for (int k = 0; k < length; ++k) name += pool[random() % (sizeof pool / sizeof pool[0])];
+        if (!qza::isSafeEntryName(name, qza::kEntryUtf8Name)) continue;
+        std::string asCp932;
+        if (!qza::entryNameText(name, 0, &asCp932)) {
+            EXPECT_TRUE(qza::isSafeForPlainReaders(name));
+            continue;
+        }
+        ++readable;
+        ASSERT_LE(levelsOf(asCp932), levelsOf(name)) << "seed " << seed << ": " << name;
+        EXPECT_EQ(qza::isSafeForPlainReaders(name), qza::isSafeEntryName(name, 0)) << "seed " << seed << ": " << name;
+    }
+    EXPECT_GT(readable, 100u) << "too few names read as CP932 to show anything";
 }
 
 }  // namespace

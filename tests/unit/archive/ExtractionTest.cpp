@@ -759,8 +759,11 @@ TEST(Extraction, EntryBeyondSignedOffsetsFailsTheRun) {
 }
 
 TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
+    // Names that are no CP932 text among them: refused by a test run as by extraction, before the
+    // first file, rather than failing as a write once other files are there.
     const std::string unsafe[] = {"..\\evil", "a\\..\\..\\evil", "\\abs", "\\\\host\\share\\f", "C:evil", "a/b",
-                                  "a\\\\b", "dir\\", std::string("a\x07", 2), "a|b", "", "\x95\x5C\\..\\x"};
+                                  "a\\\\b", "dir\\", std::string("a\x07", 2), "a|b", "", "\x95\x5C\\..\\x",
+                                  "\x81", "a\x85\x40"};
     for (const std::string& name : unsafe) {
         SCOPED_TRACE(platform::readableFromCp932(name));
         const std::vector<uint8_t> a = {'a'}, b = {'b'};
@@ -774,14 +777,89 @@ TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(reader.loadCatalog(), 1);  // listing stays possible
         EXPECT_EQ(reader.anyOutputExists(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-        EXPECT_EQ(reader.failureDetail, name);
+        EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
+        reader.testOnly = 1;
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-        EXPECT_EQ(reader.failureDetail, name);
+        reader.testOnly = 0;
+        EXPECT_EQ(reader.extractAll(), 0);
+        EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
+        EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
         EXPECT_TRUE(events().codes.empty());
         EXPECT_FALSE(exists(dir.system("out")));
         EXPECT_FALSE(exists(dir.system("evil")));
     }
+}
+
+// Files under names CP932 cannot write, stored as UTF-8 and flagged, beside one CP932 name.
+std::string writeUtf8NamedArchive(const TempDir& dir, const std::string& archiveName,
+                                  const std::vector<SourceFile>& files, const FormatCase& format) {
+    WriterOptions options;
+    options.formatVersion = format.version;
+    options.compress = format.compress;
+    std::vector<WriterInput> inputs;
+    platform::makeDirectory(dir.system("src"));
+    for (size_t i = 0; i < files.size(); ++i) {
+        WriterInput input;
+        input.name = files[i].name;
+        input.utf8Name = i + 1 < files.size();
+        input.sourcePath = dir.system("src\\" + archiveName + std::to_string(i));
+        input.size = files[i].bytes.size();
+        writeBytes(input.sourcePath, files[i].bytes);
+        inputs.push_back(input);
+    }
+    ArchiveWriter writer(options);
+    EXPECT_EQ(writer.writeToPath(dir.system(archiveName), inputs), 1) << writer.errorMessage();
+    return dir.system(archiveName);
+}
+
+TEST(Extraction, Utf8NamesRoundTrip) {
+    const std::vector<SourceFile> files = {
+        {"caf\xC3\xA9.txt", generatedBytes(500, 80)},
+        {"Zo\xC3\xAB\\M\xC3\xBCller.bin", generatedBytes(3000, 81)},
+        {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\\\xE6\x96\x87\xE4\xBB\xB6", generatedBytes(200, 82)},  // 한국어\文件
+        {"\xF0\x9F\x98\x80\\x", generatedBytes(10, 83)},                                        // 😀\x
+        {"\x95\x5C\\\x83\x5C.txt", generatedBytes(70, 85)},  // 表\ソ.txt, CP932 as ever
+    };
+    for (const FormatCase& format : kFormats) {
+        SCOPED_TRACE(format.label);
+        TempDir dir;
+        ArchiveReader reader;
+        prepareReader(reader, writeUtf8NamedArchive(dir, "u.qza", files, format), dir.system("out"));
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string name = i + 1 < files.size() ? files[i].name : platform::readableFromCp932(files[i].name);
+            EXPECT_EQ(reader.nameText(i), name);
+            EXPECT_EQ(readBytes(dir.system("out\\" + name)), files[i].bytes) << name;
+        }
+    }
+}
+
+// A reader of the plain format takes flagged names for CP932: shown garbled, and where they read
+// as CP932 text at all, restored inside the destination (a separator may go, none comes). Read
+// here as that reader would, the flag cleared once the catalogue is loaded.
+TEST(Extraction, Utf8NamesStayInsideForPlainReaders) {
+    const std::vector<SourceFile> files = {
+        {"caf\xC3\xA9.txt", {'c'}},
+        {"Zo\xC3\xAB\\M\xC3\xBCller.bin", {'z'}},
+        {"\xE3\x81\x81\\y", {'y'}},  // ぁ\y: its last byte pairs with the separator
+        {"plain.txt", {'p'}},
+    };
+    TempDir dir;
+    ArchiveReader plain;
+    prepareReader(plain, writeUtf8NamedArchive(dir, "p.qza", files, kFormats[2]), dir.system("plain\\deep"));
+    ASSERT_EQ(plain.loadCatalog(), 1);
+    for (ArchiveEntry& entry : plain.entries) entry.flags &= ~qza::kEntryUtf8Name;
+    ASSERT_EQ(plain.extractAll(), 1) << int(plain.failure);
+    std::vector<std::string> above;
+    ASSERT_TRUE(platform::listDirectory(dir.system("plain"), &above));
+    EXPECT_EQ(above, std::vector<std::string>{"deep"});
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::listDirectory(dir.system("plain\\deep"), &restored));
+    // cafﾃｩ.txt, Zoﾃｫ (a folder), 縺―y (one file: the separator was taken into a character), plain.txt
+    EXPECT_EQ(restored.size(), 4u);
+    EXPECT_EQ(readBytes(dir.system("plain\\deep\\" + plain.nameText(2))), std::vector<uint8_t>{'y'});
+    EXPECT_EQ(plain.nameText(2).find('\\'), std::string::npos);
 }
 
 TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {

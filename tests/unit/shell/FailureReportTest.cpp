@@ -65,8 +65,8 @@ TEST(FailureReport, EachReaderFailureNamesItsFileAndCause) {
         {ReaderFailure::writeFailed, "Z:\\out\\a.txt", EACCES, nullptr},
         {ReaderFailure::dataDamaged, "Z:\\out\\a.txt", 0, "/out/a.txt\nアーカイブのデータが壊れています。"},
         {ReaderFailure::passwordMissing, "Z:\\out\\a.txt", 0, "/out/a.txt\n暗号化されたファイルは展開できません。"},
-        // An unsafe name is shown as the archive holds it (CP932 read for display).
-        {ReaderFailure::unsafeName, "..\\\x95\x5C", 0, "..\\表\n安全に展開できないファイル名です。"},
+        // An unsafe name is shown as the archive holds it, control bytes made visible.
+        {ReaderFailure::unsafeName, "..\\表\x1b", 0, "..\\表\\x1b\n安全に展開できないファイル名です。"},
         {ReaderFailure::headerMalformed, "", 0, "/x/pack.exe\nアーカイブが見つからないか、壊れています。"},
         {ReaderFailure::notAnArchive, "", 0, "/x/pack.exe\nアーカイブが見つからないか、壊れています。"},
         {ReaderFailure::noMemory, "", 0, "メモリが足りません。"},

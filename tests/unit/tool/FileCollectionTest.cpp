@@ -36,6 +36,7 @@ TEST(FileCollection, NameRefusals) {
     const struct {
         std::string name;
         const char* reasonPart;  // nullptr: accepted
+        bool utf8Name = false;
     } cases[] = {
         {"a.txt", nullptr},
         {"dir\\sub\\a.txt", nullptr},
@@ -48,14 +49,22 @@ TEST(FileCollection, NameRefusals) {
         {"\\a", "empty folder level"},
         {"a\\", "empty folder level"},
         {"a\\..\\b", "'..'"},
-        {".\\b", "'.'"},
+        {".\\b", "ending in a dot"},
+        {"CON.txt", "device"},
+        {"a?b", "Windows does not allow"},
+        {"\x81", "no CP932 text"},
+        // UTF-8 names, for what CP932 cannot write: the same rules, and 255 bytes of UTF-8.
+        {"caf\xC3\xA9\\\xED\x95\x9C", nullptr, true},
+        {std::string(254, 'n') + "\xC3\xA9", "more than 255", true},
+        {"..\\caf\xC3\xA9", "'..'", true},
+        {"caf\xC3", "no UTF-8", true},
         {"a:b", "colon"},
         {"a/b", "'/'"},
         {"a\x01" "b", "control"},
         {"tab\there", "control"},
     };
     for (const auto& c : cases) {
-        std::string reason = nameRefusal(c.name);
+        std::string reason = nameRefusal(c.name, c.utf8Name);
         if (c.reasonPart == nullptr) {
             EXPECT_EQ(reason, "") << c.name;
         } else {
@@ -190,9 +199,16 @@ TEST(FileCollection, RefusalsNameTheFile) {
     std::vector<WriterInput> files;
     std::string error;
 
-    // A name that CP932 cannot express (U+00E9 is not in CP932): its full path and its character.
+    // A name that CP932 cannot express (U+00E9 is not in CP932) is stored as UTF-8, flagged; only
+    // CP932 asked for, it is refused with its full path and its character.
     writeFile(root + "/caf\xC3\xA9", "x");
-    EXPECT_FALSE(collectFiles({root}, CollectOptions(), &files, &error));
+    EXPECT_TRUE(collectFiles({root}, CollectOptions(), &files, &error)) << error;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].utf8Name);
+    EXPECT_EQ(files[0].name, "rr\\caf\xC3\xA9");
+    CollectOptions cp932Only;
+    cp932Only.cp932Only = true;
+    EXPECT_FALSE(collectFiles({root}, cp932Only, &files, &error));
     EXPECT_EQ(error, "cannot store '" + root + "/caf\xC3\xA9': its name holds '\xC3\xA9' (U+00E9), which CP932 "
                      "(Shift-JIS), the character set of the archive's names, cannot write");
     std::filesystem::remove(root + "/caf\xC3\xA9");
@@ -229,7 +245,9 @@ TEST(FileCollection, EveryRefusedFileIsCountedAndTheFirstTenListed) {
     writeFile(root + "/Back\\slash", "x");
     std::vector<WriterInput> files;
     std::string error;
-    EXPECT_FALSE(collectFiles({root}, CollectOptions(), &files, &error));
+    CollectOptions cp932Only;
+    cp932Only.cp932Only = true;
+    EXPECT_FALSE(collectFiles({root}, cp932Only, &files, &error));
     const std::vector<std::string> expectedStart = {
         "cannot store 13 files whose names the archive cannot hold (the first 10 below)",
         "  '" + root + "/Back\\slash': a backslash in its name, which the archive takes for a folder separator",

@@ -10,6 +10,7 @@ TEST(SolidOrder, KindOfName) {
         std::string name;
         const char* extension;
         const char* baseName;
+        bool utf8Name = false;
     } cases[] = {
         {"dir\\Notes.TXT", "txt", "Notes"},
         {"a.b\\archive.tar.gz", "gz", "archive.tar"},
@@ -19,9 +20,11 @@ TEST(SolidOrder, KindOfName) {
         // 0x83 0x5C is one character whose trail byte has the backslash value: no level ends there.
         {"x\\\x83\x5C.H", "h", "\x83\x5C"},
         {"\x83\x5C\\y.c", "c", "y"},
+        // In UTF-8 the 0x81 ending ぁ begins nothing: the backslash after it is a separator.
+        {"\xE3\x81\x81\\y.c", "c", "y", true},
     };
     for (const auto& c : cases) {
-        const NameKind kind = kindOfName(c.name);
+        const NameKind kind = kindOfName(c.name, c.utf8Name);
         EXPECT_EQ(kind.extension, c.extension) << c.name;
         EXPECT_EQ(kind.baseName, c.baseName) << c.name;
     }
