@@ -134,17 +134,17 @@ for vector in block-unknown-tag unknown-tag-mid-stream; do
   check "$vector: the block and its cause named" err_has 'block [12]: unsupported record'
 done
 
-# Names and sizes the format cannot hold: refused, the file named, no archive left, and an older
-# archive at that name untouched.
+# Names and sizes the format cannot hold (here, with --cp932-only, a name CP932 cannot write):
+# refused, the file named, no archive left, and an older archive at that name untouched.
 mkdir -p "$work/bad"
 echo x > "$work/bad/café"
 cp "$work/a1.qza" "$work/old.qza"
-q create "$work/old.qza" "$work/bad"
+q create --cp932-only "$work/old.qza" "$work/bad"
 check "unconvertible name: exit 2" rc_is 2
 check "unconvertible name: named by its full path" err_has "'$work/bad/café'"
 check "unconvertible name: the character named" err_has "'é' (U+00E9)"
 check "unconvertible name: older archive untouched" cmp -s "$work/a1.qza" "$work/old.qza"
-q create "$work/new.qza" "$work/bad"
+q create --cp932-only "$work/new.qza" "$work/bad"
 check "unconvertible name: no archive" absent "$work/new.qza"
 rm "$work/bad/café"
 

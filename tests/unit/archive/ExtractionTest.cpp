@@ -894,9 +894,9 @@ TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {
     }
 }
 
-TEST(Extraction, NameThatIsNoCp932TextCannotBeWrittenButTests) {
-    // 0x85 0x40 has the shape of a two-byte character but no meaning in CP932: no UTF-8 name, so
-    // no file; the name is shown with U+FFFD.
+TEST(Extraction, NameThatIsNoCp932TextIsRefusedByTestAndExtractAlike) {
+    // 0x85 0x40 has the shape of a two-byte character but no meaning in CP932: a name that is no
+    // text, refused for what it is before the first file, by a test run too; shown with U+FFFD.
     const std::vector<uint8_t> z = {'z'};
     std::vector<uint8_t> archive =
         encodeHeader('1', 0, {entryFor(z, 0, 0), entryFor(z, 0, 0)}, {"ok", "x\x85\x40"}, "");
@@ -907,16 +907,17 @@ TEST(Extraction, NameThatIsNoCp932TextCannotBeWrittenButTests) {
     prepareReader(reader, dir.system("n.qza"), dir.system("out"));
     EXPECT_EQ(reader.anyOutputExists(), 0);
     EXPECT_EQ(reader.extractAll(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
-    EXPECT_EQ(reader.failureDetail, dir.system("out\\x\xEF\xBF\xBD@"));
-    EXPECT_EQ(events().count(notifyWriteFailed), 1u);
-    EXPECT_EQ(readBytes(dir.system("out\\ok")), z);
+    EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
+    EXPECT_EQ(reader.nameFault, qza::NameFault::notText);
+    EXPECT_EQ(reader.failureDetail, "x\xEF\xBF\xBD@");
+    EXPECT_EQ(events().count(notifyWriteFailed), 0u);
+    EXPECT_FALSE(exists(dir.system("out")));
 
     ArchiveReader tester;
     prepareReader(tester, dir.system("n.qza"), std::string());
     tester.testOnly = 1;
-    EXPECT_EQ(tester.extractAll(), 1);
-    EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+    EXPECT_EQ(tester.extractAll(), 0);
+    EXPECT_EQ(tester.nameFault, qza::NameFault::notText);
 }
 
 TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
