@@ -6,6 +6,7 @@
 #include "FailureReport.h"
 #include "OutputFolders.h"
 #include "Paths.h"
+#include "ProductSettings.h"
 #include "ProgressBar.h"
 #include "ReadAhead.h"
 #include "ShellTexts.h"
@@ -18,6 +19,8 @@ namespace {
 
 // The command line as startStub parsed it; the defaults until then.
 StubOptions options;
+// What "qza sfx" set for this self-extractor (StubConfig.h); the defaults when nothing was set.
+StubConfig settings;
 
 // What the callbacks of the one run need and gather: the reader (for the details of its events)
 // and the files that failed their CRC check, which fail the run although the reader goes on.
@@ -147,7 +150,11 @@ RunOutcome extractInto(const std::string& destination) {
         return failed(readerFailureText(reader));
     }
     if (options.mode == StubMode::list) {
-        platform::showList(listingOf(reader), shellText(kWindowTitle), options.quiet);
+        // What would run afterwards is said after the names, apart from them.
+        const std::string note = settings.programPlace == ProgramPlace::none || options.quiet
+                                     ? std::string()
+                                     : shellText(kRunsAfterLabel) + programDescription(settings, options.programArguments);
+        platform::showList(listingOf(reader), windowTitle(settings), options.quiet, note);
         return RunOutcome();
     }
     if (options.mode == StubMode::test) {
@@ -174,18 +181,45 @@ RunOutcome extractInto(const std::string& destination) {
     return outcome;
 }
 
-// The destination of an extraction: -o as given, the executable's own folder when quiet (the
-// folder the question offers first), else the user's answer.
-platform::Pick chooseFolder(std::string* destination) {
+// The destination of an extraction: -o as given; else the folder the settings name (the
+// executable's own without one), taken as it is when quiet or set so, else offered first to the
+// user, whose answer it is. A setting that names no folder here fails with *failure saying why.
+platform::Pick chooseFolder(std::string* destination, std::string* failure) {
     if (options.destination != nullptr) {
         return platform::systemPathFromNative(*options.destination, destination) ? platform::Pick::chosen
                                                                                       : platform::Pick::failed;
     }
-    if (options.quiet) {
-        *destination = moduleFolder;
+    std::string offered = moduleFolder;
+    if (!settings.destination.empty() &&
+        !settingFolder(settings, platform::pathStyle(), platform::environmentVariable, moduleFolder, &offered,
+                       failure)) {
+        return platform::Pick::failed;
+    }
+    if (options.quiet || !settings.askFolder) {
+        *destination = offered;
         return platform::Pick::chosen;
     }
-    return platform::chooseDestination(moduleFolder, destination);
+    return platform::chooseDestination(offered, destination);
+}
+
+// Runs the program the settings name, in the destination, once every file is in place; its exit
+// code is the program's. One that cannot be started is a failure, said in a message of its own.
+int32_t runProgramAfter(const std::string& destination) {
+    std::string program = programBelow(settings, destination);
+    uint32_t systemError = 0;
+    int32_t exitCode = exitFailed;
+    platform::closeProgressWindow();
+    std::vector<std::string> arguments = settings.programArguments;
+    arguments.insert(arguments.end(), options.programArguments.begin(), options.programArguments.end());
+    const bool found = settings.programPlace != ProgramPlace::systemPath ||
+                       platform::findProgram(settings.program, &program, &systemError);
+    if (found && platform::runProgram(program, arguments, destination, &exitCode, &systemError)) {
+        return exitCode;
+    }
+    const std::string shown = settings.programPlace == ProgramPlace::systemPath && !found ? visibleText(program)
+                                                                                          : shownPath(program);
+    tell(shellText(kRunFailedMessage) + "\n" + shown + "\n" + platform::systemErrorText(systemError));
+    return exitFailed;
 }
 
 // The exit code of a program whose user asked it to stop, whatever the run was doing then.
@@ -216,14 +250,22 @@ RunOutcome runExtraction(std::string destination) {
 
 int32_t startStub(const platform::StartInfo& start) {
     try {
+        const StubConfigStatus configStatus = ownStubConfig(&settings);
+        setShellLanguage(settings.language);
+        const bool programToRun = settings.programPlace != ProgramPlace::none;
         const std::vector<std::string> arguments = platform::programArguments(start);
-        if (!parseStubOptions(arguments, &options)) {
-            platform::showUsage(kUsage, false, options.quiet);
+        if (!parseStubOptions(arguments, programToRun, &options)) {
+            platform::showUsage(usageText(settings), false, options.quiet);
             return exitFailed;
         }
         if (options.mode == StubMode::help) {
-            platform::showUsage(kUsage, true, options.quiet);
+            platform::showUsage(usageText(settings), true, options.quiet);
             return exitDone;
+        }
+        // Settings that cannot be read are never half used: nothing runs, nothing is restored.
+        if (configStatus == StubConfigStatus::damaged || configStatus == StubConfigStatus::unsupported) {
+            tell(shellText(kFailureMessage) + "\n" + shellText(kSettingsDamagedMessage));
+            return exitFailed;
         }
         platform::watchStopRequests();
         std::string executable;
@@ -233,23 +275,28 @@ int32_t startStub(const platform::StartInfo& start) {
         }
         // A list needs no progress; a quiet run shows nothing at all.
         if (!options.quiet && options.mode != StubMode::list &&
-            !platform::createProgressWindow(start, shellText(kWindowTitle), kBarWidth, kBarHeight)) {
+            !platform::createProgressWindow(start, windowTitle(settings), kBarWidth, kBarHeight)) {
             return exitFailed;
         }
         // Without its own path the program cannot find its archive: say so at once rather than
         // ask for a folder that would never be used.
         platform::Pick pick = havePath ? platform::Pick::chosen : platform::Pick::failed;
         std::string destination;
+        std::string pickFailure;
         if (havePath && options.mode == StubMode::extract) {
-            pick = chooseFolder(&destination);
+            pick = chooseFolder(&destination, &pickFailure);
         }
         if (pick == platform::Pick::cancelled) {
             return stoppedExitCode(exitCancelled);
         }
-        const RunOutcome outcome = pick == platform::Pick::failed ? failed(std::string()) : runExtraction(destination);
+        const RunOutcome outcome = pick == platform::Pick::failed ? failed(pickFailure) : runExtraction(destination);
         const int32_t exitCode = stoppedExitCode(outcome.exitCode);
         if (exitCode == exitFailed) {
             tell(shellText(kFailureMessage) + (outcome.details.empty() ? "" : "\n" + outcome.details));
+        }
+        // Only after a whole, successful extraction, never one tested, listed, stopped or failed.
+        if (exitCode == exitDone && options.mode == StubMode::extract && programToRun && !options.skipProgram) {
+            return runProgramAfter(destination);
         }
         return exitCode;
     } catch (...) {

@@ -6,7 +6,22 @@
 #include "VisibleText.h"
 #include "platform_fs.h"
 
+namespace {
+
+StubLanguage shellLanguage = StubLanguage::japanese;
+
+}  // namespace
+
+void setShellLanguage(StubLanguage language) {
+    shellLanguage = language;
+}
+
 std::string shellText(const char* cp932) {
+    if (shellLanguage == StubLanguage::english) {
+        for (const EnglishText& text : kEnglishTexts) {
+            if (text.cp932 == cp932) return text.english;
+        }
+    }
     return platform::readableFromCp932(cp932);
 }
 
@@ -29,7 +44,7 @@ std::string brokenFilesText(const std::vector<std::string>& systemPaths) {
     }
     if (systemPaths.size() > kNamedBrokenFiles) {
         text += "\n" + shellText(kMoreLabel) + groupedNumber(systemPaths.size() - kNamedBrokenFiles) +
-                shellText(kCountUnit);
+                shellText(kMoreUnit);
     }
     return text;
 }

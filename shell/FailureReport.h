@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "StubConfig.h"
+
 class ArchiveReader;
 
-// One of the shell's own texts (CP932, ShellTexts.h) as it crosses the boundary.
+// The language of the shell's texts for the rest of the program (Japanese until set).
+void setShellLanguage(StubLanguage language);
+// One of the shell's own texts (one of ShellTexts.h, named by its address) as it crosses the
+// boundary, in the program's language: the CP932 text in UTF-8, or its English counterpart.
 std::string shellText(const char* cp932);
 
 // A path as messages show it: in the form its user writes it, control bytes made visible.

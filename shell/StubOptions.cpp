@@ -5,7 +5,7 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(StubOptions* options) : options_(options) {}
+    Parser(StubOptions* options, bool programToRun) : options_(options), programToRun_(programToRun) {}
 
     bool good() const { return good_; }
     void refuse() { good_ = false; }
@@ -36,23 +36,29 @@ public:
         case 't': setMode(StubMode::test); return true;
         case 'l': setMode(StubMode::list); return true;
         case 'h': case '?': setMode(StubMode::help); return true;
+        case 'x': options_->skipProgram = programToRun_; return programToRun_;
         default: return false;
         }
     }
 
 private:
     StubOptions* options_;
+    bool programToRun_;
     bool good_ = true;
     bool modeGiven_ = false;
 };
 
 }  // namespace
 
-bool parseStubOptions(const std::vector<std::string>& arguments, StubOptions* options) {
+bool parseStubOptions(const std::vector<std::string>& arguments, bool programToRun, StubOptions* options) {
     *options = StubOptions();
-    Parser parser(options);
+    Parser parser(options, programToRun);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
+        if (word == "--" && programToRun) {
+            options->programArguments.assign(arguments.begin() + std::ptrdiff_t(i) + 1, arguments.end());
+            break;
+        }
         if (word == "--help" || word == "/?") {
             parser.setMode(StubMode::help);
             continue;

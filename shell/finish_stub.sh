@@ -1,7 +1,8 @@
 #!/bin/bash
 # Finishes a linked stub: pads the image and writes its final length into the archiveStart record
 # (the 8 bytes "QZASTART" followed by a little-endian 32-bit offset; see StubRecord.h), so that an
-# archive appended to the stub starts exactly where the stub says.
+# archive appended to the stub starts exactly where the stub says. Checks that the configuration
+# record is there to be filled in.
 #   finish_stub.sh FILE ALIGN [LIMIT]
 # The length is the image rounded up to a multiple of ALIGN; LIMIT (0: none) is the most a stub may
 # weigh, past which the build fails rather than ship a stub grown unnoticed.
@@ -15,6 +16,12 @@ offsets=$(LC_ALL=C grep -obUaF QZASTART "$file" | cut -d: -f1 || true)
 count=$(printf '%s' "$offsets" | grep -c . || true)
 if [ "$count" -ne 1 ]; then
   echo "finish_stub: expected one QZASTART record in $file, found $count" >&2
+  exit 1
+fi
+# The configuration record (StubConfig.h), which qza sfx finds by its marker, must be there once too.
+count=$(LC_ALL=C grep -obUaF QZACONFG "$file" | grep -c . || true)
+if [ "$count" -ne 1 ]; then
+  echo "finish_stub: expected one QZACONFG record in $file, found $count" >&2
   exit 1
 fi
 

@@ -59,7 +59,7 @@ RECT placement() {
 
 }  // namespace
 
-void showListWindow(const std::vector<std::string>& lines, const platform::WideText& title) {
+void showListWindow(const std::vector<std::string>& lines, const platform::WideText& title, const std::string& note) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
@@ -91,6 +91,11 @@ void showListWindow(const std::vector<std::string>& lines, const platform::WideT
         SendMessageW(self.list, LB_INITSTORAGE, WPARAM(lines.size()), LPARAM(units * sizeof(wchar_t)));
         for (const std::string& line : lines) {
             const platform::WideText wide = wideLine(line);
+            SendMessageW(self.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        }
+        if (!note.empty()) {
+            const platform::WideText wide = wideLine(note);
+            SendMessageW(self.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L""));
             SendMessageW(self.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         }
     }

@@ -6,6 +6,7 @@
 
 #include "wide_text_win32.h"
 
-// Shows the lines (UTF-8) under the title until the user closes the window (its close box, Escape or
-// Return). Returns at once when the window cannot be made.
-void showListWindow(const std::vector<std::string>& lines, const platform::WideText& title);
+// Shows the lines (UTF-8) under the title, then the note (UTF-8; empty: none) after an empty line,
+// until the user closes the window (its close box, Escape or Return). Returns at once when the
+// window cannot be made.
+void showListWindow(const std::vector<std::string>& lines, const platform::WideText& title, const std::string& note);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureReport.h"
 #include "ProgressBar.h"
 #include "ShellTexts.h"
 #include "platform_fs.h"
@@ -108,6 +109,11 @@ bool createProgressWindow(const StartInfo& start, const std::string& title, uint
     return true;
 }
 
+void closeProgressWindow() {
+    endBarLine();
+    console.windowOpen = false;
+}
+
 void drawBar() {
     if (!console.windowOpen) {
         return;
@@ -138,7 +144,7 @@ void drawBar() {
 
 bool showMessage(const std::string& text, MessageButtons buttons) {
     endBarLine();
-    std::fprintf(stderr, "%s: %s\n", readableFromCp932(kMessageCaption).c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s\n", shellText(kMessageCaption).c_str(), text.c_str());
     if (buttons != MessageButtons::yesNo) {
         return false;
     }
@@ -156,7 +162,7 @@ void showFileMessage(const std::string& text, bool firstOfRun) {
     showMessage(text, MessageButtons::ok);
 }
 
-void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet) {
+void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet, const std::string& note) {
     (void)title;
     (void)quiet;
     endBarLine();
@@ -165,6 +171,9 @@ void showList(const std::vector<std::string>& lines, const std::string& title, b
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
+    if (!note.empty()) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+    }
 }
 
 void showUsage(const std::string& text, bool asked, bool quiet) {
@@ -176,7 +185,7 @@ void showUsage(const std::string& text, bool asked, bool quiet) {
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     endBarLine();
     const std::string offered = initialFolder.empty() ? std::string() : nativePathFromSystem(initialFolder);
-    std::fprintf(stderr, "%s [%s]: ", readableFromCp932(kBrowseCaption).c_str(), offered.c_str());
+    std::fprintf(stderr, "%s [%s]: ", shellText(kBrowseCaption).c_str(), offered.c_str());
     std::fflush(stderr);
     std::string line;
     if (!readLine(&line)) {

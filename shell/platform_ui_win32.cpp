@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailureReport.h"
 #include "ProgressBar.h"
 #include "ShellTexts.h"
 #include "VisibleText.h"
@@ -36,9 +37,9 @@ WideText shownWide(const std::string& utf8) {
     return wide;
 }
 
-// The shell's own CP932 texts that only this side uses (captions).
+// The shell's own texts that only this side uses (captions), in the run's language.
 WideText captionWide(const char* cp932) {
-    return platform::readableWideFromCp932(cp932);
+    return shownWide(shellText(cp932));
 }
 
 // Set once the user answered yes to the question the close box asks; the run stops at its next step.
@@ -230,6 +231,46 @@ int CALLBACK onBrowseEvent(HWND dialog, UINT event, LPARAM parameter, LPARAM dat
     return 0;
 }
 
+// The missing levels of the folder a question offers first, made so that the folder dialog, which
+// selects only folders that exist, can select it; removed again, deepest first and each only while
+// empty, unless the answer is that level or a folder below it.
+class OfferedLevels {
+public:
+    explicit OfferedLevels(const WideText& folder) {
+        std::vector<WideText> missing;
+        WideText level = folder;
+        while (!level.empty() && GetFileAttributesW(level.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            missing.push_back(level);
+            size_t cut = level.size();
+            while (cut > 0 && level.c_str()[cut - 1] != L'\\') --cut;
+            if (cut <= 1) break;
+            level.resize(cut - 1);
+        }
+        for (size_t i = missing.size(); i > 0 && CreateDirectoryW(missing[i - 1].c_str(), nullptr); --i) {
+            made_.push_back(missing[i - 1]);
+        }
+    }
+
+    OfferedLevels(const OfferedLevels&) = delete;
+    OfferedLevels& operator=(const OfferedLevels&) = delete;
+
+    void removeUnlessChosen(const wchar_t* chosen) {
+        const size_t chosenLength = chosen != nullptr ? size_t(lstrlenW(chosen)) : 0;
+        for (size_t i = made_.size(); i > 0; --i) {
+            const WideText& level = made_[i - 1];
+            const bool kept = chosenLength >= level.size() &&
+                              CompareStringOrdinal(chosen, int(level.size()), level.c_str(), int(level.size()), TRUE) ==
+                                  CSTR_EQUAL &&
+                              (chosenLength == level.size() || chosen[level.size()] == L'\\');
+            if (!kept) RemoveDirectoryW(level.c_str());
+        }
+        made_.clear();
+    }
+
+private:
+    std::vector<WideText> made_;  // outermost first
+};
+
 }  // namespace
 
 namespace platform {
@@ -256,6 +297,20 @@ bool createProgressWindow(const StartInfo& start, const std::string& title, uint
                                        start.showCommand) != nullptr;
 }
 
+void closeProgressWindow() {
+    if (progressWindow.window == nullptr) {
+        return;
+    }
+    HWND window = progressWindow.window;
+    progressWindow.window = nullptr;
+    DestroyWindow(window);
+    // A later window may be given the same handle: this one is no longer the object's.
+    for (auto it = windowMap.begin(); it != windowMap.end();) {
+        it = it->first == window ? windowMap.erase(it) : it + 1;
+    }
+    handlePendingMessages();
+}
+
 void drawBar() {
     if (progressWindow.window == nullptr) {
         return;
@@ -279,9 +334,9 @@ void showFileMessage(const std::string& text, bool firstOfRun) {
     }
 }
 
-void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet) {
+void showList(const std::vector<std::string>& lines, const std::string& title, bool quiet, const std::string& note) {
     if (!quiet) {
-        showListWindow(lines, shownWide(title));
+        showListWindow(lines, shownWide(title), note);
     }
 }
 
@@ -301,7 +356,7 @@ void showUsage(const std::string& text, bool asked, bool quiet) {
 
 Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     BrowseContext context;
-    context.browseCaption = platform::readableWideFromCp932(kBrowseCaption);
+    context.browseCaption = captionWide(kBrowseCaption);
     // A folder the platform cannot take is simply not preselected.
     if (!platform::wideFromUtf8(initialFolder, &context.initialFolder)) {
         context.initialFolder.clear();
@@ -318,12 +373,15 @@ Pick chooseDestination(const std::string& initialFolder, std::string* folder) {
     request.lParam = reinterpret_cast<LPARAM>(&context);
     request.iImage = 0;
 
+    OfferedLevels offered(context.initialFolder);
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&request);
     if (item == nullptr) {
+        offered.removeUnlessChosen(nullptr);
         return Pick::cancelled;
     }
     const BOOL converted = SHGetPathFromIDListW(item, path);
     CoTaskMemFree(item);
+    offered.removeUnlessChosen(converted ? path : nullptr);
     if (!converted || path[0] == L'\0') {
         return Pick::failed;
     }

@@ -27,6 +27,7 @@ template void std::string::reserve(size_type);
 template std::string& std::string::append(const std::string&);
 template std::string& std::string::append(const char*);
 template std::string& std::string::append(const char*, size_type);
+template std::string& std::string::append(size_type, char);
 template std::string& std::string::insert(size_type, const char*);
 template std::string& std::string::replace(size_type, size_type, const char*, size_type);
 template std::string& std::string::_M_append(const char*, size_type);

@@ -89,4 +89,44 @@ TEST(StubOptions, EachParseStartsFromTheDefaults) {
     EXPECT_EQ(options.destination, nullptr);
 }
 
+struct ProgramCase {
+    const char* what;
+    std::vector<std::string> words;
+    bool accepted;
+    bool skipProgram;
+    std::vector<std::string> programArguments;
+    bool quiet;
+};
+
+// A self-extractor that runs a program after restoring also takes -x and the words after "--";
+// one that runs none refuses both, as it always has.
+TEST(StubOptions, ProgramWordsOnlyWhereAProgramRuns) {
+    const ProgramCase withProgram[] = {
+        {"no arguments", {}, true, false, {}, false},
+        {"-x", {"-x"}, true, true, {}, false},
+        {"-x joined", {"-yqx"}, true, true, {}, true},
+        {"arguments after --", {"-y", "--", "/S", "two words"}, true, false, {"/S", "two words"}, false},
+        {"options after -- are the program's", {"--", "-q", "-x", "--", "-o"}, true, false, {"-q", "-x", "--", "-o"}, false},
+        {"-- with nothing after it", {"-q", "--"}, true, false, {}, true},
+        {"an empty argument", {"--", ""}, true, false, {""}, false},
+        {"-o and its folder, then arguments", {"-o", "--", "--", "x"}, true, false, {"x"}, false},
+        {"a bad option before --", {"-Z", "--", "-q"}, false, false, {}, false},
+    };
+    for (const ProgramCase& c : withProgram) {
+        StubOptions options;
+        ASSERT_EQ(parseStubOptions(c.words, true, &options), c.accepted) << c.what;
+        EXPECT_EQ(options.quiet, c.quiet) << c.what;
+        if (!c.accepted) continue;
+        EXPECT_EQ(options.skipProgram, c.skipProgram) << c.what;
+        EXPECT_EQ(options.programArguments, c.programArguments) << c.what;
+    }
+    const std::vector<std::vector<std::string>> refusedWithout = {{"-x"}, {"-qx"}, {"--"}, {"--", "/S"}, {"-y", "--"}};
+    for (const std::vector<std::string>& words : refusedWithout) {
+        StubOptions options;
+        EXPECT_FALSE(parseStubOptions(words, false, &options)) << words[0];
+        EXPECT_FALSE(options.skipProgram);
+        EXPECT_TRUE(options.programArguments.empty());
+    }
+}
+
 }  // namespace
