@@ -12,6 +12,10 @@ std::string windowTitle(const StubConfig& settings) {
 
 std::string usageText(const StubConfig& settings) {
     std::string usage = kUsage;
+    if (!settings.destination.empty()) {
+        usage += "Its folder: " + visibleText(settings.destination) +
+                 (settings.askFolder ? " (offered first; -q extracts into it)\n" : " (extracted into without asking)\n");
+    }
     if (settings.programPlace != ProgramPlace::none) usage += kRunUsage;
     return usage;
 }

@@ -1,13 +1,18 @@
 // The shared work of "qza create" and "qza sfx": gather the files, settle the password, write.
 #include "ArchiveBuild.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "ArchiveWriter.h"
 #include "Commands.h"
 #include "FileCollection.h"
+#include "KolFile.h"
+#include "LittleEndian.h"
 #include "PasswordSource.h"
+#include "PeImage.h"
 #include "RunSummary.h"
+#include "SfxConfig.h"
 #include "SolidOrder.h"
 #include "TerminalProgress.h"
 #include "platform_console.h"
@@ -55,6 +60,24 @@ private:
     uint64_t startOfNext_ = 0;
 };
 
+// The image checksum of a Windows self-extractor made for a product, over the whole file as the
+// system computes it (a signing tool computes it again over the signed file).
+bool writeImageChecksum(const std::string& systemPath, uint32_t field) {
+    KolFile file;
+    if (!file.open(systemPath, 2)) return false;
+    PeChecksum checksum(field);
+    std::vector<uint8_t> chunk(1 << 20);
+    for (uint32_t done = 0; done < file.fileSize();) {
+        const uint32_t want = std::min<uint32_t>(uint32_t(chunk.size()), file.fileSize() - done);
+        if (file.read(chunk.data(), want) != want) return false;
+        checksum.add(chunk.data(), want);
+        done += want;
+    }
+    uint8_t value[4];
+    storeLE32(value, checksum.value());
+    return file.seek(int32_t(field)) && file.write(value, 4) == 4;
+}
+
 }  // namespace
 
 int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
@@ -97,6 +120,13 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
         return reportFailure(error);
     }
     for (const std::string& warning : warnings) reportNote(warning);
+    if (stub != nullptr) {
+        std::string note;
+        if (!checkStoredProgram(stub->config, stub->style, inputs, &error, &note)) {
+            return reportFailure(error + "; no self-extractor was written");
+        }
+        if (!note.empty()) reportNote(note);
+    }
     // Only a solid stream gains from the order; each entry of a "QZA0" archive is coded by itself.
     if (commandLine.formatVersion == 1 && !commandLine.pathOrder) orderByKind(&inputs);
 
@@ -117,6 +147,11 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     progress.finish();
     if (written && verbose) names.finish();
     if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");
+    if (stub != nullptr && stub->checksumField != 0 && !writeImageChecksum(archivePath, stub->checksumField)) {
+        platform::removeFile(archivePath);
+        return reportFailure("cannot write the image checksum into '" + commandLine.archive +
+                             "'; no self-extractor was written");
+    }
     if (stub != nullptr && !console::makeExecutable(platform::nativePathFromSystem(archivePath))) {
         reportNote("cannot mark '" + commandLine.archive + "' executable");
     }

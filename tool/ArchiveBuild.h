@@ -5,11 +5,7 @@
 #include <vector>
 
 #include "CommandLine.h"
-
-struct StubImage {
-    std::vector<uint8_t> bytes;
-    uint32_t archiveStart = 0;
-};
+#include "SfxStub.h"
 
 // stub: nullptr for a plain archive.
 int buildArchive(const CommandLine& commandLine, const StubImage* stub);

@@ -128,3 +128,22 @@ bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_
     *archiveStart = hits[0].archiveStart;
     return true;
 }
+
+StubConfigStatus readSelfExtractorConfig(const std::string& systemPath, int32_t archiveOffset, StubConfig* config,
+                                         bool* windows) {
+    *config = StubConfig();
+    *windows = false;
+    KolFile file;
+    if (archiveOffset <= 0 || uint32_t(archiveOffset) > kLargestStub || !file.open(systemPath, 0)) {
+        return StubConfigStatus::empty;
+    }
+    std::vector<uint8_t> stub(static_cast<size_t>(archiveOffset));
+    if (file.read(stub.data(), uint32_t(stub.size())) != stub.size()) return StubConfigStatus::empty;
+    *windows = stub.size() >= 2 && stub[0] == 'M' && stub[1] == 'Z';
+    for (size_t i = 0; i + qza::kStubConfigRecordBytes <= stub.size(); ++i) {
+        if (std::memcmp(stub.data() + i, qza::stubConfigMarker(), qza::kStubConfigMarkerBytes) == 0) {
+            return readStubConfig(stub.data() + i, qza::kStubConfigRecordBytes, config);
+        }
+    }
+    return StubConfigStatus::empty;
+}

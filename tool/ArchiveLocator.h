@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "StubConfig.h"
+
 // Positions of the stub record's marker in bytes, each with the archiveStart stored behind it, in file
 // order. basePosition is the file position of bytes[0].
 struct StubRecordHit {
@@ -28,3 +30,9 @@ bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* 
 // record, with more than one, with archiveStart still 0 (an unfinished build) or inside the stub.
 bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_t* archiveStart,
               std::string* error);
+
+// The settings of the self-extractor at systemPath whose archive starts at archiveOffset, from the
+// configuration record in the bytes before the archive. Empty for a plain archive, and for a
+// self-extractor whose stub has no record or an empty one. *windows: the stub is a Windows program.
+StubConfigStatus readSelfExtractorConfig(const std::string& systemPath, int32_t archiveOffset, StubConfig* config,
+                                         bool* windows);

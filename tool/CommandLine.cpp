@@ -28,7 +28,20 @@ enum Option : unsigned {
     optVerbose = 1u << 18,
     optJson = 1u << 19,
     optCp932Only = 1u << 20,
+    optTitle = 1u << 21,
+    optIcon = 1u << 22,
+    optProduct = 1u << 23,
+    optProductVersion = 1u << 24,
+    optFolder = 1u << 25,
+    optNoAsk = 1u << 26,
+    optLanguage = 1u << 27,
+    optRun = 1u << 28,
+    optRunArgument = 1u << 29,
 };
+
+// What a self-extractor made for a product is given (SfxSettings).
+constexpr unsigned kSfxSettingOptions = optTitle | optIcon | optProduct | optProductVersion | optFolder | optNoAsk |
+                                        optLanguage | optRun | optRunArgument;
 
 constexpr unsigned kEveryVerb = optQuiet | optVerbose;
 
@@ -51,7 +64,7 @@ const VerbRule kVerbs[] = {
      optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads | optForce |
          optKeepBroken | optExclude,
      false},
-    {"sfx", Verb::sfx, kCreateOptions | optStub, true},
+    {"sfx", Verb::sfx, kCreateOptions | optStub | kSfxSettingOptions, true},
 };
 
 const VerbRule* findVerb(const std::string& name) {
@@ -90,6 +103,15 @@ const OptionName kOptions[] = {
     {"-v", optVerbose, false},
     {"--verbose", optVerbose, false},
     {"--json", optJson, false},
+    {"--title", optTitle, true},
+    {"--icon", optIcon, true},
+    {"--product", optProduct, true},
+    {"--product-version", optProductVersion, true},
+    {"--dest", optFolder, true},
+    {"--no-ask", optNoAsk, false},
+    {"--lang", optLanguage, true},
+    {"--run", optRun, true},
+    {"--run-arg", optRunArgument, true},
 };
 
 // "-1" to "-9": the compression level.
@@ -119,6 +141,22 @@ bool parseNumber(const std::string& text, long long limit, long long* value) {
     }
     *value = result;
     return true;
+}
+
+// "1", "1.2", "1.2.3" or "1.2.3.4", each number at most 65535: the four parts of a version record.
+bool isProductVersion(const std::string& text) {
+    size_t parts = 0;
+    for (size_t at = 0; at <= text.size(); ++parts) {
+        size_t end = text.find('.', at);
+        if (end == std::string::npos) end = text.size();
+        long long number = 0;
+        if (end == at || !parseNumber(text.substr(at, end - at), 65535, &number) ||
+            text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return parts >= 1 && parts <= 4;
 }
 
 bool applyOption(Option option, const std::string& name, const std::string& value,
@@ -199,6 +237,46 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         }
         line->pathOrder = value == "path";
         return true;
+    case optTitle:
+    case optIcon:
+    case optProduct:
+    case optFolder: {
+        std::string& setting = option == optTitle  ? line->sfx.title
+                               : option == optIcon ? line->sfx.icon
+                               : option == optProduct ? line->sfx.product
+                                                      : line->sfx.folder;
+        if (value.empty() || !setting.empty()) {
+            *error = name + (value.empty() ? " needs a value" : " may be given once");
+            return false;
+        }
+        setting = value;
+        return true;
+    }
+    case optProductVersion:
+        if (!isProductVersion(value)) {
+            *error = "--product-version takes one to four numbers from 0 to 65535 with dots between them, not '" +
+                     value + "'";
+            return false;
+        }
+        line->sfx.productVersion = value;
+        return true;
+    case optNoAsk: line->sfx.noAsk = true; return true;
+    case optLanguage:
+        if (value != "ja" && value != "en") {
+            *error = "--lang takes ja or en, not '" + value + "'";
+            return false;
+        }
+        line->sfx.english = value == "en";
+        return true;
+    case optRun:
+        if (value.empty() || line->sfx.runGiven) {
+            *error = value.empty() ? "--run needs a program" : "--run may be given once (its arguments: --run-arg)";
+            return false;
+        }
+        line->sfx.runGiven = true;
+        line->sfx.run = value;
+        return true;
+    case optRunArgument: line->sfx.runArguments.push_back(value); return true;
     case optForce: line->force = true; return true;
     case optKeepBroken: line->keepBroken = true; return true;
     case optOverwrite:
@@ -306,6 +384,14 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         if (!applyOption(option->option, name, value, line, error)) return false;
     }
 
+    if (!line->sfx.runArguments.empty() && !line->sfx.runGiven) {
+        *error = "--run-arg needs --run, the program it is for";
+        return false;
+    }
+    if (line->sfx.noAsk && line->sfx.folder.empty()) {
+        *error = "--no-ask needs --dest, the folder to restore into without asking";
+        return false;
+    }
     if (operands.empty()) {
         *error = std::string("'") + rule->name + "' needs an archive name";
         return false;

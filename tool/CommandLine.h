@@ -11,6 +11,26 @@ enum class ExistingFiles { ask, overwrite, skip };
 
 enum class Verbosity { quiet, normal, verbose };
 
+// sfx: what a self-extractor made for a product shows, where it restores, in which language, and
+// what it runs afterwards (its configuration record and, for Windows, its resources). Empty: as built.
+struct SfxSettings {
+    std::string title;                      // --title TEXT
+    std::string icon;                       // --icon FILE.ico (Windows)
+    std::string product;                    // --product NAME (Windows version record)
+    std::string productVersion;             // --product-version N.N[.N[.N]] (Windows version record)
+    std::string folder;                     // --dest FOLDER, as given
+    bool noAsk = false;                     // --no-ask: restore into --dest without the folder question
+    bool english = false;                   // --lang en (ja: the default)
+    bool runGiven = false;                  // --run COMMAND
+    std::string run;
+    std::vector<std::string> runArguments;  // --run-arg ARG, each time, in order
+
+    bool any() const {
+        return !title.empty() || !icon.empty() || !product.empty() || !productVersion.empty() || !folder.empty() ||
+               noAsk || english || runGiven || !runArguments.empty();
+    }
+};
+
 struct CommandLine {
     Verb verb = Verb::none;
     Verb helpVerb = Verb::none;        // help: the verb whose help is wanted (none: the general help)
@@ -34,6 +54,7 @@ struct CommandLine {
     int32_t level = 6;                 // -1 .. -9: 1 decodes fastest, 9 is smallest
     bool pathOrder = false;            // --order path: the files in the order they were found
     std::string stub = "windows";      // sfx: windows, linux or a file
+    SfxSettings sfx;
     // extract
     std::string destination;           // -C DIR (empty: the current folder)
     ExistingFiles existing = ExistingFiles::ask;

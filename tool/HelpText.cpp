@@ -54,6 +54,27 @@ const char* const kExitCodes =
     "question answered no), or for create and sfx finished with files left out; 2 failed, a file's\n"
     "CRC error included; 130 interrupted by Ctrl-C (128 plus the signal), the unfinished file removed.\n";
 
+const char* const kProductSettingsText =
+    "For a product's users (all off by default; the self-extractor then behaves as built):\n"
+    "  --title TEXT        the progress and list windows' title (Linux: its first line)\n"
+    "  --icon FILE.ico     Windows: the program's icon, every size the file holds\n"
+    "  --product NAME      Windows: the product name in its version record (default: --title,\n"
+    "                      which also becomes its description)\n"
+    "  --product-version N.N[.N[.N]]  Windows: the version in its version record\n"
+    "  --dest FOLDER       the folder the question starts in and -q restores into: absolute, or\n"
+    "                      relative to the self-extractor's own folder; the variables of the system it\n"
+    "                      runs on expanded there (%TEMP%, %LOCALAPPDATA%, %ProgramFiles%; $HOME,\n"
+    "                      $TMPDIR); a variable not set there is a failure, never a guess\n"
+    "  --no-ask            restore into --dest without the folder question\n"
+    "  --lang ja|en        the language of its messages and questions (default: ja)\n"
+    "  --run COMMAND       once every file is restored and checked, run COMMAND in the destination\n"
+    "                      and end with its exit code; never after a failure, a stop, -t or -l.\n"
+    "                      COMMAND with a '/' (Windows also '\\') is a stored file below the\n"
+    "                      destination (product/setup.exe, ./install.sh; on Linux with its execute\n"
+    "                      bit); without one, a program on the system's path (its absolute folders)\n"
+    "  --run-arg ARG       an argument for COMMAND (again for each, in order); it is passed as one\n"
+    "                      word, through no shell. Users add theirs after --, and -x skips COMMAND\n";
+
 const char* const kStubOptionsText =
     "--encrypt-data is refused: the self-extractor has no password to restore such files.\n"
     "\n"
@@ -63,16 +84,20 @@ const char* const kStubOptionsText =
     "  -y      overwrite existing files without asking\n"
     "  -n      extract nothing when some file exists already\n"
     "  -q      quiet: no window, bar or message, a refused command line included; without -o\n"
-    "          it extracts into its own folder, and without -y it keeps existing files (exit 1)\n"
+    "          it extracts into --dest (else its own folder), and without -y it keeps existing\n"
+    "          files (exit 1)\n"
     "  -t      test: decode and check every file, write nothing\n"
     "  -l      list the files (Windows: in a window; Linux: on standard output)\n"
     "  -h, --help, /?  the usage\n"
+    "  -x      (with --run) restore without running COMMAND\n"
+    "  -- ARG...  (with --run) pass ARG... to COMMAND after its own arguments\n"
     "Letters may be joined (-yq). It checks the destination's free space first, writes each file\n"
     "under a temporary name and puts it in place once its CRC has checked out; a file that fails\n"
     "is removed and named. Its exit code: 0 every file restored, tested or listed (or the archive\n"
     "is empty); 1 the folder question cancelled, overwriting declined, or stopped by the user (the\n"
     "window's close box); 2 failed (a damaged archive or file, a file that cannot be written, no\n"
-    "room, a refused command line); 130 interrupted by Ctrl-C (Linux: 128 plus the signal).\n";
+    "room, a refused command line); 130 interrupted by Ctrl-C (Linux: 128 plus the signal). With\n"
+    "--run, once COMMAND has run: COMMAND's exit code (2 when it could not be started).\n";
 
 }  // namespace
 
@@ -129,7 +154,8 @@ std::string verbHelpText(Verb verb) {
                            "Makes the self-extractor OUTPUT: a stub program followed by an archive of PATH.\n"
                            "Options:\n"
                            "  --stub windows|linux|FILE   the stub (default: windows)\n") +
-               kCreateOptionsText + kVerbosityText + kEncipherNote + kExitCodes + kStubOptionsText;
+               kCreateOptionsText + kVerbosityText + kProductSettingsText + kEncipherNote + kExitCodes +
+               kStubOptionsText;
     case Verb::none:
     case Verb::help:
     case Verb::version:

@@ -2,10 +2,12 @@
 // control bytes shown as escapes) and a total; with --json one document: {"entries": [...],
 // "files": N, "size": total bytes}. The lines go out in slices, so a header of millions of entries
 // costs no more than its catalogue.
+#include "ArchiveLocator.h"
 #include "Commands.h"
 #include "DataExtent.h"
 #include "EntryFormat.h"
 #include "ReaderSession.h"
+#include "SfxConfig.h"
 #include "platform_console.h"
 #include "platform_fs.h"
 
@@ -49,8 +51,16 @@ int runList(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
     if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
     const ArchiveReader& reader = session.reader;
+    // A self-extractor made for a product: what it shows, where it restores, what it runs.
+    StubConfig settings;
+    bool windows = false;
+    const StubConfigStatus settingsStatus =
+        readSelfExtractorConfig(reader.archivePath, reader.archiveOffset, &settings, &windows);
+    const PathStyle style = windows ? PathStyle::windows : PathStyle::posix;
     if (commandLine.json) {
-        std::string json = "{\"entries\": [";
+        const std::string settingsJson = stubConfigJson(settings, settingsStatus, style);
+        std::string json = settingsJson.empty() ? "{" : "{\"selfExtractor\": " + settingsJson + ",\n ";
+        json += "\"entries\": [";
         uint64_t total = 0;
         uint64_t count = 0;
         for (size_t i = 0; i < reader.entries.size(); ++i) {
@@ -66,8 +76,10 @@ int runList(const CommandLine& commandLine) {
         return checkExtent(commandLine, reader);
     }
 
-    std::string text = "        Size  Modified             Attr  Name\n"
-                       "------------  -------------------  ----  ----\n";
+    std::string text = describeStubConfig(settings, settingsStatus, style);
+    if (!text.empty()) text += '\n';
+    text += "        Size  Modified             Attr  Name\n"
+            "------------  -------------------  ----  ----\n";
     uint64_t total = 0;
     // Entries mostly share their times with the one before; the local time is worked out anew
     // only when it changes.

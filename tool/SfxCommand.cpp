@@ -73,5 +73,12 @@ int runSfx(const CommandLine& commandLine) {
     StubImage stub;
     std::string error;
     if (!loadStub(stubPath, &stub.bytes, &stub.archiveStart, &error)) return reportFailure(error);
+    std::string iconPath;
+    if (!commandLine.sfx.icon.empty() && !platform::systemPathFromNative(commandLine.sfx.icon, &iconPath)) {
+        return reportFailure("cannot open the icon '" + commandLine.sfx.icon + "'");
+    }
+    if (!customizeStub(commandLine.sfx, iconPath, &stub, &error)) {
+        return reportFailure(error + "; no self-extractor was written");
+    }
     return buildArchive(commandLine, &stub);
 }

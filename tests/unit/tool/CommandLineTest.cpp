@@ -246,6 +246,55 @@ TEST(CommandLine, VerbHelpNamesEveryOptionTheVerbTakes) {
     }
 }
 
+// The settings of a self-extractor made for a product: sfx alone takes them, --run-arg in order
+// and as given (dashes too), and each refusal says why.
+TEST(CommandLine, SfxProductSettings) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"sfx", "--title", "Product", "--icon", "p.ico", "--product", "P",
+                                  "--product-version", "1.2.3.4", "--dest", "%TEMP%\\P", "--no-ask", "--lang", "en",
+                                  "--run", "p/setup.exe", "--run-arg", "/S", "--run-arg", "--silent", "--run-arg=",
+                                  "out.exe", "p"},
+                                 &line, &error))
+        << error;
+    EXPECT_EQ(line.sfx.title, "Product");
+    EXPECT_EQ(line.sfx.icon, "p.ico");
+    EXPECT_EQ(line.sfx.product, "P");
+    EXPECT_EQ(line.sfx.productVersion, "1.2.3.4");
+    EXPECT_EQ(line.sfx.folder, "%TEMP%\\P");
+    EXPECT_TRUE(line.sfx.noAsk);
+    EXPECT_TRUE(line.sfx.english);
+    EXPECT_TRUE(line.sfx.runGiven);
+    EXPECT_EQ(line.sfx.run, "p/setup.exe");
+    EXPECT_EQ(line.sfx.runArguments, (std::vector<std::string>{"/S", "--silent", ""}));
+    EXPECT_EQ(line.paths, std::vector<std::string>{"p"});
+    ASSERT_TRUE(parseCommandLine({"sfx", "out.exe", "p"}, &line, &error));
+    EXPECT_FALSE(line.sfx.any());
+    ASSERT_TRUE(parseCommandLine({"sfx", "--lang", "ja", "out.exe", "p"}, &line, &error));
+    EXPECT_FALSE(line.sfx.english);
+
+    const Refusal refusals[] = {
+        {{"create", "--title", "x", "a.qza", "p"}, "'--title' is not an option of 'create'"},
+        {{"sfx", "--lang", "fr", "o", "p"}, "--lang takes ja or en, not 'fr'"},
+        {{"sfx", "--no-ask", "o", "p"}, "--no-ask needs --dest"},
+        {{"sfx", "--run-arg", "/S", "o", "p"}, "--run-arg needs --run"},
+        {{"sfx", "--run", "a", "--run", "b", "o", "p"}, "--run may be given once"},
+        {{"sfx", "--run", "", "o", "p"}, "--run needs a program"},
+        {{"sfx", "--title", "a", "--title", "b", "o", "p"}, "--title may be given once"},
+        {{"sfx", "--dest=", "o", "p"}, "--dest needs a value"},
+        {{"sfx", "--product-version", "1.2.3.4.5", "o", "p"}, "--product-version takes one to four numbers"},
+        {{"sfx", "--product-version", "1..2", "o", "p"}, "--product-version takes"},
+        {{"sfx", "--product-version", "65536", "o", "p"}, "--product-version takes"},
+        {{"sfx", "--product-version", "0x10", "o", "p"}, "--product-version takes"},
+        {{"sfx", "--product-version", "1.", "o", "p"}, "--product-version takes"},
+        {{"sfx", "--run"}, "--run needs a value"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_FALSE(parseCommandLine(r.arguments, &line, &error)) << r.errorPart;
+        EXPECT_NE(error.find(r.errorPart), std::string::npos) << error;
+    }
+}
+
 TEST(CommandLine, UsageErrorHintNamesTheVerb) {
     CommandLine line;
     std::string error;
