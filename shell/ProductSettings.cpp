@@ -58,7 +58,10 @@ void appendShownWord(const std::string& word, std::string* line) {
 
 std::string programDescription(const StubConfig& settings, const std::vector<std::string>& extraArguments) {
     std::string line;
-    appendShownWord(settings.program, &line);
+    appendShownWord(settings.programPlace == ProgramPlace::belowDestination
+                        ? platform::nativePathFromSystem(settings.program)
+                        : settings.program,
+                    &line);
     for (const std::string& argument : settings.programArguments) appendShownWord(argument, &line);
     for (const std::string& argument : extraArguments) appendShownWord(argument, &line);
     return line;

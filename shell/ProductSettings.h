@@ -26,6 +26,7 @@ bool settingFolder(const StubConfig& settings, PathStyle style, VariableLookup l
 // system's path, the name as set (the caller searches for it).
 std::string programBelow(const StubConfig& settings, const std::string& destination);
 
-// The program and every argument it gets (its own, then extraArguments), for -l: each word that is
-// empty or holds a space in double quotes, control bytes made visible.
+// The program (below the destination: in the system's spelling) and every argument it gets (its
+// own, then extraArguments), for -l: each word that is empty or holds a space in double quotes,
+// control bytes made visible.
 std::string programDescription(const StubConfig& settings, const std::vector<std::string>& extraArguments);

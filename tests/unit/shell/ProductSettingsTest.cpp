@@ -79,7 +79,7 @@ TEST(ProductSettings, TheProgramBelowTheDestinationAndAsTheListShowsIt) {
     EXPECT_EQ(programBelow(settings, "C:\\Dest"), "C:\\Dest\\製品\\setup.exe");
     EXPECT_EQ(programBelow(settings, "C:\\"), "C:\\製品\\setup.exe");
     EXPECT_EQ(programDescription(settings, {"extra", "\x1b[2J"}),
-              "製品\\setup.exe /S \"two words\" \"\" extra \\x1b[2J");
+              "製品/setup.exe /S \"two words\" \"\" extra \\x1b[2J");
     settings.programPlace = ProgramPlace::systemPath;
     settings.program = "sh";
     EXPECT_EQ(programBelow(settings, "C:\\Dest"), "sh");
