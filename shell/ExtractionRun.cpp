@@ -275,7 +275,7 @@ int32_t startStub(const platform::StartInfo& start) {
         }
         // A list needs no progress; a quiet run shows nothing at all.
         if (!options.quiet && options.mode != StubMode::list &&
-            !platform::createProgressWindow(start, windowTitle(settings), kBarWidth, kBarHeight)) {
+            !platform::createProgressWindow(start, windowTitle(settings), kBarWidth, kBarHeight, !settings.isDefault())) {
             return exitFailed;
         }
         // Without its own path the program cannot find its archive: say so at once rather than

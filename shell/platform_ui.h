@@ -28,8 +28,11 @@ struct StartInfo {
 std::vector<std::string> programArguments(const StartInfo& start);
 
 // Creates and shows the progress window: the title as caption and class name, a white client
-// area of exactly width x height, centred. False when the window cannot be made.
-bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height);
+// area of exactly width x height, centred; with programIcon the program's own icon (its resource
+// 101, the product's for a self-extractor made for one) rather than the system's application icon.
+// False when the window cannot be made.
+bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height,
+                          bool programIcon);
 
 // Takes the progress window away before the program run after restoring starts (on a terminal:
 // ends the bar's line); messages after it have no owner. Nothing to do when there is none.

@@ -99,10 +99,12 @@ std::vector<std::string> programArguments(const StartInfo& start) {
     return arguments;
 }
 
-bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
+bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height,
+                          bool programIcon) {
     (void)start;
     (void)width;
     (void)height;
+    (void)programIcon;
     std::fprintf(stderr, "%s\n", title.c_str());
     console.windowOpen = true;
     console.barOnTerminal = isatty(STDERR_FILENO) != 0;

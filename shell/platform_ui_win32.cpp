@@ -27,6 +27,8 @@ using platform::WideText;
 // The system's stock resources by number: the headers spell them for the ANSI functions only.
 constexpr WORD kApplicationIcon = 32512;  // IDI_APPLICATION
 constexpr WORD kArrowCursor = 32512;      // IDC_ARROW
+// The program's own icon group, as its resource script numbers it.
+constexpr WORD kProgramIcon = 101;
 
 // Text to show: UTF-8 as it crosses the boundary; bytes that are no UTF-8 shown as escapes.
 WideText shownWide(const std::string& utf8) {
@@ -291,8 +293,15 @@ std::vector<std::string> programArguments(const StartInfo& start) {
     return arguments;
 }
 
-bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height) {
+bool createProgressWindow(const StartInfo& start, const std::string& title, uint32_t width, uint32_t height,
+                          bool programIcon) {
     progressWindow.background = 2;
+    if (programIcon) {
+        HINSTANCE instance = static_cast<HINSTANCE>(start.instance);
+        progressWindow.icon = LoadIconW(instance, MAKEINTRESOURCEW(kProgramIcon));
+        progressWindow.smallIcon = HICON(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    }
     return progressWindow.createWindow(static_cast<HINSTANCE>(start.instance), title, width, height,
                                        start.showCommand) != nullptr;
 }

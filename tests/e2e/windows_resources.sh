@@ -17,39 +17,7 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
 }
 
-# resource FILE TYPE ID: the bytes of that resource (its first language) on stdout. The leaf's
-# address in the resource directory is relative to the image: it becomes a file offset through the
-# image base and the .rsrc section's address and file position.
-resource() {
-  local line type=-1 id=-1 address= size= base section_address section_offset
-  while IFS= read -r line; do
-    if [[ $line =~ ^[0-9a-f]+\ {3}Entry:\ ID:\ (0x[0-9a-f]+) ]]; then
-      type=$((BASH_REMATCH[1]))
-    elif [[ $line =~ ^[0-9a-f]+\ {5}Entry:\ ID:\ (0x[0-9a-f]+) ]]; then
-      id=$((BASH_REMATCH[1]))
-    elif [[ $line =~ Leaf:\ Addr:\ (0x[0-9a-f]+),\ Size:\ (0x[0-9a-f]+) ]] && [ "$type" = "$2" ] && [ "$id" = "$3" ]; then
-      address=$((BASH_REMATCH[1]))
-      size=$((BASH_REMATCH[2]))
-      break
-    fi
-  done < <("$objdump" -p "$1" | sed -n '/^The .rsrc Resource Directory section/,$p')
-  base=$("$objdump" -p "$1" | awk '$1 == "ImageBase" { print $2 }')
-  read -r section_address section_offset < <("$objdump" -h "$1" | awk '$2 == ".rsrc" { print $4, $6 }')
-  [ -n "$address" ] && [ -n "$base" ] && [ -n "$section_offset" ] || return 1
-  tail -c +$(( 0x$section_offset + address - (0x$section_address - 0x$base) + 1 )) "$1" | head -c "$size"
-}
-
-# value_of KEY: the string value after KEY in a version record on stdin (UTF-16 pairs of key and value).
-value_of() {
-  iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr '\0' '\n' | grep -a -v '^$' | grep -a -A1 "$1\$" | tail -1
-}
-# fixed_version: "major.minor.patch.build" of the file version in the record's fixed part on stdin.
-fixed_version() {
-  od -An -v -tx4 | tr -s ' \n' '\n\n' | grep -A3 '^feef04bd$' | tail -2 | {
-    read -r high; read -r low
-    echo "$((0x$high >> 16)).$((0x$high & 0xFFFF)).$((0x$low >> 16)).$((0x$low & 0xFFFF))"
-  }
-}
+. "$(dirname "$0")/pe_resources.inc"
 
 check_program() {  # check_program NAME FILE DESCRIPTION
   local name=$1 file=$2 description=$3
