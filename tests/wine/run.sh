@@ -16,6 +16,9 @@
 # folders CP932 cannot write; and Ctrl-C in the middle of a create and of an extract. Every
 # run's exit code: 0 done, 1 cancelled, answered no or stopped by the user, 2 failed, 130
 # interrupted.
+# A self-extractor made for a product (qza sfx --title --icon --lang --dest --no-ask --run): its title
+# and icon, the English question and boxes, the default folder, the program run afterwards with its
+# arguments and exit code and never after a failure or -x, -t, -l; signed, it restores the same.
 # Links in the destination, made from the Linux side (Wine makes none, and shows a symbolic link
 # as what it leads to): the self-extractor and qza.exe restore over a hard link to a read-only file
 # outside, which keeps its contents and mode, and into a destination where a level is a symbolic
@@ -551,6 +554,148 @@ run_failure_scenarios() {
   check "many broken files: no temporary file left" [ -z "$(find "$folder/broken" -name '*.part')" ]
 }
 
+# A self-extractor made for a product: its title and icon on the progress window, the folder
+# question and the messages in English, %TEMP%\製品 made to be offered first and restored into, the
+# program (the run probe, stored as product\setup.exe) run there with every argument whole and its
+# exit code the self-extractor's; never after a declined overwrite, -q without -y over existing
+# files, -x, -t, -l or a CRC failure; a relative default folder with no question and a program
+# from the system's path; a default folder made for the question removed when it is cancelled; the
+# self-extractor signed once made, restored like any.
+notice_boxes() {  # notice_boxes SHOT...: as answer_boxes, for the English boxes
+  local name box
+  boxes=0
+  for name in "$@"; do
+    box=$(find_window '^Notice$')
+    [ -z "$box" ] && break
+    boxes=$((boxes + 1))
+    shot "$name"
+    press "$box" Return
+    for _ in $(seq 1 50); do xdotool search --name '^Notice$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
+  done
+}
+red_corner() {  # red_corner WINDOW: the count of pure red pixels in the window's top-left 32x24 (its caption's icon)
+  local geometry
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print "32x24+" x "+" y}')
+  import -window root -crop "$geometry" +repage "$work/corner.png" 2>/dev/null
+  convert "$work/corner.png" txt:- 2>/dev/null | grep -c '#FF0000'
+}
+run_product_scenarios() {
+  local folder=$WINEPREFIX/drive_c/製品 probe temp_native temp dest dialog progress box rc at
+  probe=$(dirname "$stub")/../tests/wine/qza-run-probe.exe
+  if [ ! -f "$probe" ]; then
+    echo "skipped: no run probe at $probe"
+    return
+  fi
+  mkdir -p "$folder" "$work/product/product"
+  cp "$probe" "$work/product/product/setup.exe"
+  printf 'data\r\na line no other file has: 51c3\r\n' > "$work/product/product/data.txt"
+  (cd "$work" && convert -size 16x16 xc:red -fill yellow -draw 'rectangle 4,4 11,11' \
+    \( -size 32x32 xc:red -fill yellow -draw 'rectangle 8,8 23,23' \) product.ico) ||
+    { echo "FAIL ImageMagick made no icon"; failures=$((failures + 1)); return; }
+  "$qza" sfx -q --store --stub "$stub" --title 'Product Setup' --icon "$work/product.ico" --lang en \
+    --dest '%TEMP%\製品' --run product/setup.exe --run-arg 'two words' --run-arg '' --run-arg 'a"b\' \
+    "$folder/setup.exe" "$work/product/product" || { echo "FAIL qza sfx for a product"; failures=$((failures + 1)); return; }
+  temp_native=$(timeout 30 "$wine" cmd /c echo '%TEMP%' 2>/dev/null | tr -d '\r')
+  temp=$WINEPREFIX/drive_c/$(printf '%s' "${temp_native#[Cc]:\\}" | tr '\\' '/')
+  dest=$temp/製品
+  rm -rf "$dest"
+
+  # 1. The question in English, offering %TEMP%\製品 (made for it); accepted: restored there, then
+  # the program run there with its own arguments and those after --; its exit code comes back.
+  launch "$folder/setup.exe" -- extra
+  dialog=$(find_window '^Choose the destination folder$')
+  check "product: the folder question in English" [ -n "$dialog" ]
+  progress=$(xdotool search --name '^Product Setup$' 2>/dev/null | head -1)
+  check "product: the progress window under its title" [ -n "$progress" ]
+  check "product: %TEMP%\\製品 made to be offered" [ -d "$dest" ]
+  if [ -n "$dialog" ] && [ -n "$progress" ]; then
+    xdotool windowmove "$dialog" 0 0 2>/dev/null
+    sleep 0.5
+    shot product-folder-dialog
+    check "product: the progress window shows the product's icon" [ "$(red_corner "$progress")" -gt 20 ]
+    press "$dialog" Return
+  fi
+  finish
+  check "product: exit code 7, the program's" [ "$program_rc" = 7 ]
+  check "product: restored into %TEMP%\\製品" cmp -s "$work/product/product/data.txt" "$dest/product/data.txt"
+  check "product: the program ran there with every argument whole" \
+    [ "$(tr -d '\r' < "$dest/ran.txt" 2>/dev/null)" = "$(printf '%s\n' "$temp_native\\製品" '[two words]' '[]' '[a"b\]' '[extra]')" ]
+
+  # 2. Again: the overwrite question in English, answered no: nothing runs, exit code 1.
+  rm -f "$dest/ran.txt"
+  launch "$folder/setup.exe"
+  dialog=$(find_window '^Choose the destination folder$')
+  [ -n "$dialog" ] && press "$dialog" Return
+  box=$(find_window '^Notice$')
+  check "product: the overwrite question in English" [ -n "$box" ]
+  shot product-overwrite-question
+  [ -n "$box" ] && press "$box" n
+  finish
+  check "product: answered no, exit code 1, nothing run" [ "$program_rc/$(ls "$dest")" = 1/product ]
+
+  # 3. -q restores into the default folder: over existing files only with -y; -x, -t and -l run nothing.
+  launch "$folder/setup.exe" -q
+  end_or_message product-quiet-message
+  check "product: -q over existing files, exit code 1, nothing run" [ "$outcome/$program_rc/$(ls "$dest")" = ended/1/product ]
+  QZA_PROBE_EXIT=0 launch "$folder/setup.exe" -q -y
+  end_or_message product-quiet-yes-message
+  check "product: -q -y, the program's exit code 0" [ "$outcome/$program_rc" = ended/0 ]
+  check "product: -q -y, the program ran in %TEMP%\\製品" [ -f "$dest/ran.txt" ]
+  local args
+  for args in "-q -y -x" "-t -q" "-l -q"; do
+    rm -f "$dest/ran.txt"
+    # shellcheck disable=SC2086
+    launch "$folder/setup.exe" $args
+    end_or_message "product-quiet-$args"
+    check "product: '$args', exit code 0, nothing run" [ "$outcome/$program_rc/$(ls "$dest")" = ended/0/product ]
+  done
+
+  # 4. A CRC failure: the English boxes, nothing run.
+  cp "$folder/setup.exe" "$folder/broken.exe"
+  at=$(LC_ALL=C grep -obUaF 'a line no other file has' "$folder/broken.exe" | head -1 | cut -d: -f1)
+  printf 'Z' | dd of="$folder/broken.exe" bs=1 seek="$at" conv=notrunc status=none
+  launch "$folder/broken.exe" -o 'C:\製品\broken' -y
+  notice_boxes product-crc-box product-failure-box product-extra-box
+  finish
+  check "product, CRC failure: the English CRC box, then the failure box" [ "$boxes" = 2 ]
+  check "product, CRC failure: exit code 2" [ "$program_rc" = 2 ]
+  check "product, CRC failure: nothing run" [ ! -e "$folder/broken/ran.txt" ]
+
+  # 5. No question, a folder relative to the self-extractor's own, a program from the system's path.
+  "$qza" sfx -q --stub "$stub" --title 'Patch' --dest 'unpacked' --no-ask --run cmd.exe --run-arg /c \
+    --run-arg 'exit 5' "$folder/patch.exe" "$work/product/product"
+  launch "$folder/patch.exe"
+  end_or_message product-no-ask-message
+  check "--no-ask: no question, no message, cmd.exe's exit code 5" [ "$outcome/$program_rc" = ended/5 ]
+  check "--no-ask: restored beside the self-extractor" cmp -s "$work/product/product/data.txt" "$folder/unpacked/product/data.txt"
+
+  # 6. A default folder made for the question is removed again when the question is cancelled.
+  "$qza" sfx -q --stub "$stub" --dest '%TEMP%\取消\下' "$folder/cancel.exe" "$work/product/product"
+  launch "$folder/cancel.exe"
+  dialog=$(find_window '^展開先フォルダの選択$')
+  check "cancelled default: the folder made for the question" [ -d "$temp/取消/下" ]
+  [ -n "$dialog" ] && press "$dialog" Escape
+  finish
+  check "cancelled default: exit code 1" [ "$program_rc" = 1 ]
+  check "cancelled default: the folders made for it removed" [ ! -e "$temp/取消" ]
+
+  # 7. Signed once made, with a throw-away certificate: it verifies and restores as before.
+  if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=QZA test signer' \
+      -addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+    osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -h sha256 -in "$folder/setup.exe" \
+      -out "$folder/signed.exe" >/dev/null 2>&1
+    check "signed: the signature verifies" quiet osslsigncode verify -CAfile "$work/cert.pem" "$folder/signed.exe"
+    QZA_PROBE_EXIT=3 launch "$folder/signed.exe" -q -y -o 'C:\製品\signed'
+    end_or_message signed-message
+    check "signed: no message, the program's exit code 3" [ "$outcome/$program_rc" = ended/3 ]
+    check "signed: restored" cmp -s "$work/product/product/data.txt" "$folder/signed/product/data.txt"
+    check "signed: the program ran" [ -f "$folder/signed/ran.txt" ]
+  else
+    echo "skipped: no osslsigncode or openssl for the signed self-extractor"
+  fi
+}
+
 # Names in any language (CP932 ones, and UTF-8 ones for what CP932 cannot write), made on Linux:
 # the self-extractor and qza.exe restore them name for name and byte for byte.
 run_any_language_scenario() {
@@ -672,6 +817,7 @@ if [ -n "$have_stub" ]; then
   run_stub_scenarios
   run_command_line_scenarios
   run_failure_scenarios
+  run_product_scenarios
 else
   echo "skipped: no Windows stub at $stub"
 fi
