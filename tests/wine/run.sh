@@ -580,7 +580,7 @@ red_corner() {  # red_corner WINDOW: the count of pure red pixels in the window'
   convert "$work/corner.png" txt:- 2>/dev/null | grep -c '#FF0000'
 }
 run_product_scenarios() {
-  local folder=$WINEPREFIX/drive_c/製品 probe temp_native temp dest dialog progress box rc at
+  local folder=$WINEPREFIX/drive_c/製品 probe temp_native temp dest dialog progress box window at
   probe=$(dirname "$stub")/../tests/wine/qza-run-probe.exe
   if [ ! -f "$probe" ]; then
     echo "skipped: no run probe at $probe"
@@ -649,6 +649,19 @@ run_product_scenarios() {
     end_or_message "product-quiet-$args"
     check "product: '$args', exit code 0, nothing run" [ "$outcome/$program_rc/$(ls "$dest")" = ended/0/product ]
   done
+
+  # The list window under the product's title, ending with what would run; closed with Escape.
+  launch "$folder/setup.exe" -l
+  window=$(find_window '^Product Setup$')
+  check "product -l: the list in a window under the title" [ -n "$window" ]
+  if [ -n "$window" ]; then
+    for _ in $(seq 1 50); do viewable "$window" && break; sleep 0.1; done
+    sleep 0.5
+    shot product-list-window
+    press "$window" Escape
+  fi
+  end_or_message product-list-message
+  check "product -l: closed, exit code 0, nothing run" [ "$outcome/$program_rc/$(ls "$dest")" = ended/0/product ]
 
   # 4. A CRC failure: the English boxes, nothing run.
   cp "$folder/setup.exe" "$folder/broken.exe"

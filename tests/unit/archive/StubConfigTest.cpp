@@ -2,6 +2,7 @@
 // by hand from the layout's rules read as they should, and every malformed one is refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ std::vector<uint8_t> handMadeRecord(const std::vector<Field>& fields, uint32_t v
     storeLE16(record.data() + 10, uint32_t(int32_t(payload.size()) + lengthDelta));
     const Crc32 crc;
     storeLE32(record.data() + 12, uint32_t(int32_t(crc.update(payload.data(), payload.size(), 0)) + crcDelta));
-    std::memcpy(record.data() + 16, payload.data(), payload.size());
+    // A payload longer than the record (to test the length check) is cut at the record's end.
+    std::copy_n(payload.begin(), std::min(payload.size(), record.size() - 16), record.begin() + 16);
     return record;
 }
 
