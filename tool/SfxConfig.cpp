@@ -138,6 +138,10 @@ bool stubConfigFromSettings(const SfxSettings& settings, PathStyle style, StubCo
     if (!settings.product.empty() && !checkText("--product", settings.product, error)) return false;
     if (!settings.folder.empty()) {
         if (!checkText("--dest", settings.folder, error)) return false;
+        if (style == PathStyle::posix && settings.folder.find('\\') != std::string::npos) {
+            *error = "--dest '" + settings.folder + "' holds a '\\', which the self-extractor cannot keep in a name";
+            return false;
+        }
         std::string folder;
         std::string detail;
         const std::string base = style == PathStyle::windows ? "C:\\x" : "/x";

@@ -60,6 +60,7 @@ TEST(SfxConfig, EachSystemTakesWhatItCanRun) {
         {"a Windows folder", with([](SfxSettings* s) { s->folder = "%LOCALAPPDATA%\\Product"; }), win, nullptr},
         {"a POSIX folder", with([](SfxSettings* s) { s->folder = "${HOME}/product"; }), posix, nullptr},
         {"a stray %", with([](SfxSettings* s) { s->folder = "100%\\x"; }), win, "starts no variable"},
+        {"a '\\' in a POSIX folder", with([](SfxSettings* s) { s->folder = "%TEMP%\\x"; }), posix, "holds a '\\'"},
         {"a stray $", with([](SfxSettings* s) { s->folder = "$5/x"; }), posix, "starts no variable"},
         {"a drive-relative folder", with([](SfxSettings* s) { s->folder = "D:x"; }), win, "relative to a drive"},
         {"an icon for Linux", with([](SfxSettings* s) { s->icon = "a.ico"; }), posix, "--icon is for the Windows stub"},
