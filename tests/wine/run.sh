@@ -598,16 +598,24 @@ run_product_scenarios() {
   temp_native=$(timeout 30 "$wine" cmd /c echo '%TEMP%' 2>/dev/null | tr -d '\r')
   temp=$WINEPREFIX/drive_c/$(printf '%s' "${temp_native#[Cc]:\\}" | tr '\\' '/')
   dest=$temp/製品
-  rm -rf "$dest"
 
-  # 1. The question in English, offering %TEMP%\製品 (made for it); accepted: restored there, then
-  # the program run there with its own arguments and those after --; its exit code comes back.
+  # 1. The question in English, offering %TEMP%\製品; accepted: restored there, then the program run
+  # there with its own arguments and those after --; its exit code comes back. The folder is made
+  # and every level read here first: Wine's dialog stops short of a folder whose parent changed
+  # since it was last read (see the scenario in Downloads). That the program makes a missing one
+  # for the question is the cancelled scenario's below.
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  local level=$dest
+  while [ "$level" != "$WINEPREFIX" ]; do
+    ls -a "$level" >/dev/null
+    level=$(dirname "$level")
+  done
   launch "$folder/setup.exe" -- extra
   dialog=$(find_window '^Choose the destination folder$')
   check "product: the folder question in English" [ -n "$dialog" ]
   progress=$(xdotool search --name '^Product Setup$' 2>/dev/null | head -1)
   check "product: the progress window under its title" [ -n "$progress" ]
-  check "product: %TEMP%\\製品 made to be offered" [ -d "$dest" ]
   if [ -n "$dialog" ] && [ -n "$progress" ]; then
     xdotool windowmove "$dialog" 0 0 2>/dev/null
     sleep 0.5
