@@ -33,14 +33,12 @@ class Collector {
 public:
     Collector(const CollectOptions& options, std::vector<WriterInput>* files, std::vector<std::string>* warnings,
               std::string* error)
-        : options_(options), files_(files), warnings_(warnings), error_(error) {}
+        : options_(options), excluded_({}, options.excludes), files_(files), warnings_(warnings), error_(error) {}
 
     // name: the UTF-8 name the file is stored under. False on a failure that ends the walk at once.
     bool add(const std::string& systemPath, const std::string& name) {
         if (!options_.excludedSystemPath.empty() && systemPath == options_.excludedSystemPath) return true;
-        for (const std::string& pattern : options_.excludes) {
-            if (patternExcludes(pattern, name)) return true;
-        }
+        if (excluded_.excludes(name)) return true;
         platform::PathFacts facts;
         if (!platform::examinePath(systemPath, &facts)) {
             *error_ = "cannot read " + quotedPath(systemPath);
@@ -140,6 +138,7 @@ private:
     };
 
     const CollectOptions& options_;
+    EntrySelection excluded_;
     std::vector<WriterInput>* files_;
     std::vector<std::string>* warnings_;
     std::string* error_;
