@@ -624,10 +624,13 @@ run_tool_scenario() {
     wait $pid
     rc=$?
   }
-  interrupt_tool "$big/a.qza.part" create --threads 1 a.qza big.txt
+  # The archive is made afresh under a temporary name beside it, and renamed once complete.
+  interrupt_tool "$big/.qza-1.part" create --threads 1 a.qza big.txt
   check "qza.exe create, Ctrl-C: exit code 130" [ "$rc" = 130 ]
-  check "qza.exe create, Ctrl-C: no archive, no .part" bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/a.qza.part' ]"
-  check "qza.exe create, Ctrl-C: says so" grep -q 'interrupted; removed the unfinished' "$work/interrupt.out"
+  check "qza.exe create, Ctrl-C: no archive, no temporary file" \
+    bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/.qza-1.part' ]"
+  check "qza.exe create, Ctrl-C: names what it removed" \
+    grep -q 'interrupted; removed the unfinished .*\.qza-1\.part' "$work/interrupt.out"
   "$qza" create -q --format 0 "$big/b.qza" "$big/big.txt"
   # The output is written under a temporary name and renamed once checked: that file is the unfinished one.
   interrupt_tool "$big/x/.qza-1.part" extract --threads 1 -C x b.qza
