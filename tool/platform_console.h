@@ -27,7 +27,8 @@ void write(Stream stream, const std::string& utf8);
 bool readLine(std::string* utf8, bool echo);
 
 // Bytes to standard output as they are (no text conversion, on a Windows console neither). False
-// when they could not all be written.
+// when they could not all be written, a reader that went away (a broken pipe) included: from the
+// first call on, that no longer ends the program.
 bool writeBytes(const void* bytes, size_t count);
 
 // A handle of its own on standard input, to read an archive from (the caller closes it);

@@ -156,6 +156,10 @@ void clearUnfinishedFile() {
 }
 
 bool writeBytes(const void* bytes, size_t count) {
+    // A reader that goes away is a failure to report (and a temporary file to take back), not a
+    // signal that ends the program at once.
+    static const bool brokenPipeReported = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)brokenPipeReported;
     std::fflush(stdout);
     const char* next = static_cast<const char*>(bytes);
     while (count != 0) {

@@ -86,6 +86,14 @@ check "create -: standard output holds the archive alone" archive_ok "$work/pipe
 check "create -: the summary went to standard error" err_has "archived 2 files"
 check "create -: no file named '-'" test ! -e "$work/-"
 check "create -: no temporary file left" bash -c "[ -z \"\$(find '${TMPDIR:-/tmp}' -maxdepth 1 -name '.qza-*.part' -newer '$work/piped.qza' 2>/dev/null)\" ]"
+# A reader that goes away: a failure said, and the temporary file taken back.
+export TMPDIR="$work/tmp"; mkdir "$TMPDIR"
+mkdir "$work/bulk"; head -c 4000000 /dev/urandom > "$work/bulk/random.bin"   # more than a pipe holds
+"$qza" create --store - "$work/bulk" 2>"$work/err" | head -c 10 > /dev/null; rc=${PIPESTATUS[0]}
+check "create - into a pipe closed early: exit 2" rc_is 2
+check "create - into a pipe closed early: says so" err_has 'cannot write the archive to standard output: Broken pipe'
+check "create - into a pipe closed early: no temporary file left" bash -c "[ -z \"\$(ls -A '$TMPDIR')\" ]"
+unset TMPDIR
 if [ -n "$stub" ]; then
   "$qza" sfx --stub "$stub" - "$work/src" > "$work/piped.sfx" 2>/dev/null
   check "sfx -: a self-extractor on standard output" archive_ok "$work/piped.sfx"
