@@ -38,7 +38,9 @@ bool StagedOutput::create() {
             if (platform::removeStaleFile(folder_, name, outputs_.begun())) {
                 handle = platform::createNewFile(folder_, name);
             }
-            if (handle == platform::kInvalidHandle) continue;
+            if (handle == platform::kInvalidHandle) {
+                continue;
+            }
         }
         file.adopt(handle, name);
         temporaryName_ = std::move(name);

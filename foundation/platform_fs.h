@@ -126,8 +126,8 @@ bool openSubfolder(const Folder& parent, const std::string& name, bool make, Fol
 // Creates a new regular file for writing and reading it back (as openFile with Access::ReadWrite);
 // kInvalidHandle when anything is at name already, a link (even a dangling one) included. Win32 also
 // refuses, removing it again, a file whose final path is not below the parent's finalPath (a level
-// that came to lead elsewhere), with the last error ERROR_ACCESS_DENIED. The handle may set the file's time and
-// attributes, rename it, and lets others delete it while it is open.
+// that came to lead elsewhere), with the last error ERROR_ACCESS_DENIED. The handle may set the
+// file's time and attributes, rename it, and lets others delete it while it is open.
 FileHandle createNewFile(const Folder& parent, const std::string& name);
 // Whether this user may make files in the open folder, as the system judges it without making one,
 // so that nothing in the folder changes, its time neither (POSIX: access for writing and searching,

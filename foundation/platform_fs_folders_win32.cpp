@@ -398,8 +398,9 @@ bool openSubfolder(const Folder& parent, const std::string& name, bool make, Fol
 FileHandle createNewFile(const Folder& parent, const std::string& name) {
     // FILE_CREATE: anything at the name, a link included, fails the call.
     ScopedHandle file;
-    if (!succeeded(openMember(toHandle(parent.handle), name, GENERIC_READ | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-                              kOutputShare, FILE_CREATE, FILE_NON_DIRECTORY_FILE, file.out()))) {
+    const ACCESS_MASK access = GENERIC_READ | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES;
+    if (!succeeded(openMember(toHandle(parent.handle), name, access, kOutputShare, FILE_CREATE,
+                              FILE_NON_DIRECTORY_FILE, file.out()))) {
         return kInvalidHandle;
     }
     // Each level was opened itself from its parent and checked, yet an open, still empty level can

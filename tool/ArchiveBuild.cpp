@@ -111,7 +111,8 @@ bool ArchiveTarget::openStandardOutput(std::string* error) {
     }
     const std::string temporary = console::temporaryFolder();
     if (temporary.empty() || !platform::openFolder(temporary, &folder_)) {
-        *error = "cannot open the folder for temporary files " + (temporary.empty() ? "" : quotedPath(temporary) + " ") +
+        const std::string shown = temporary.empty() ? std::string() : quotedPath(temporary) + " ";
+        *error = "cannot open the folder for temporary files " + shown +
                  "in which the archive for standard output is built: " +
                  platform::systemErrorText(platform::lastSystemError());
         return false;
@@ -275,8 +276,9 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
         if (verbose) names.reached(done);
         progress.update(done, total);
     });
-    const int32_t written = stub == nullptr ? writer.writeToFile(target.file(), 0, inputs)
-                                            : writer.writeToFile(target.file(), stub->bytes, stub->archiveStart, inputs);
+    const int32_t written = stub == nullptr
+                                ? writer.writeToFile(target.file(), 0, inputs)
+                                : writer.writeToFile(target.file(), stub->bytes, stub->archiveStart, inputs);
     progress.finish();
     if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");
     if (verbose) names.finish();

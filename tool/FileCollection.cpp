@@ -134,7 +134,8 @@ private:
             // Only POSIX names can hold it (so the path is shown with '/'); the archive, like a system
             // path, takes it for a separator.
             if (member.find('\\') != std::string::npos) {
-                const std::string shown = "'" + visibleText(platform::nativePathFromSystem(systemPath) + "/" + member) + "'";
+                const std::string shown =
+                    "'" + visibleText(platform::nativePathFromSystem(systemPath) + "/" + member) + "'";
                 refusals_.push_back(Refusal{shown, "a backslash in its name, which the archive takes for a folder separator"});
                 continue;
             }
@@ -284,7 +285,8 @@ bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOpti
     for (const std::string& nativePath : nativePaths) {
         std::string systemPath;
         if (!platform::systemPathFromNative(nativePath, &systemPath)) {
-            *error = "cannot store " + shownOperand(nativePath) + ": no usable path (a backslash inside a name, or too long)";
+            *error = "cannot store " + shownOperand(nativePath) +
+                     ": no usable path (a backslash inside a name, or too long)";
             return false;
         }
         platform::PathFacts facts;

@@ -260,7 +260,8 @@ std::string ReaderSession::writeFailureCause() const {
              at = output.find('\\', at + 1)) {
             platform::PathFacts facts;
             if (platform::examinePath(output.substr(0, at), &facts) && facts.isLink) {
-                return quotedPath(output.substr(0, at)) + " is a link, and links below the destination are never followed";
+                return quotedPath(output.substr(0, at)) +
+                       " is a link, and links below the destination are never followed";
             }
         }
     }
@@ -281,7 +282,9 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::openFailed:
         return "cannot open " + archive;
     case ReaderFailure::notAnArchive:
-        if (fromStandardInput_) return "standard input does not begin with a QZA archive (a self-extractor is searched in a file only)";
+        if (fromStandardInput_) {
+            return "standard input does not begin with a QZA archive (a self-extractor is searched in a file only)";
+        }
         return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
     case ReaderFailure::headerTruncated:
         return truncationNote() + ": its header runs past the end of the file";
