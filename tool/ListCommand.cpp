@@ -54,12 +54,19 @@ int runList(const CommandLine& commandLine) {
         std::string json = "{\"entries\": [";
         uint64_t total = 0;
         uint64_t count = 0;
+        // As for the table: the time is formatted anew only when it changes.
+        uint64_t shownTimeOf = 0;
+        std::string shownTime;
         for (size_t i = 0; i < reader.entries.size(); ++i) {
             if (!session.isSelected(i)) continue;
             const ArchiveEntry& entry = reader.entries[i];
+            if (count == 0 || entry.lastWriteTime != shownTimeOf) {
+                shownTimeOf = entry.lastWriteTime;
+                shownTime = isoFileTime(entry.lastWriteTime);
+            }
             json += count++ == 0 ? "\n  " : ",\n  ";
-            json += jsonEntry(shownName(reader.names[i]), entry.size, entry.lastWriteTime, entry.attributes,
-                              (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
+            appendJsonEntry(&json, shownName(reader.names[i]), entry.size, shownTime, entry.attributes,
+                            (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
             total += entry.size;
             if (json.size() >= kSliceBytes) {
                 console::write(console::Stream::output, json);
