@@ -17,23 +17,28 @@ echo "bench: no $shared; making a corpus from this machine's files (figures not 
 export LC_ALL=C
 mkdir -p "$out"
 cap=$((16 << 20))
-# cat_list FILE...: the files' bytes (gzip members unpacked), cut at the cap
+# cat_list OUTPUT FILE...: the files' bytes (gzip members unpacked) into OUTPUT, cut at the cap
 cat_list() {
+  local out=$1 f; shift
+  : > "$out"
   for f in "$@"; do
-    case "$f" in *.gz) gzip -dc -- "$f" 2>/dev/null || true ;; *) cat -- "$f" ;; esac
-  done | head -c "$cap"
+    [ "$(stat -c %s "$out")" -lt "$cap" ] || break
+    case "$f" in *.gz) gzip -dc -- "$f" >> "$out" 2>/dev/null || true ;; *) cat -- "$f" >> "$out" 2>/dev/null || true ;; esac
+  done
+  truncate -s "<$cap" "$out"
 }
 mapfile -t text < <(find /usr/share/info /usr/share/man/man7 /usr/share/man/man1 -type f -name '*.gz' 2>/dev/null | sort)
 mapfile -t source < <(find /usr/include -type f -name '*.h' 2>/dev/null | sort)
 mapfile -t exe < <(find /usr/bin /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -size +200k 2>/dev/null | sort |
                    while read -r f; do [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] && echo "$f"; done)
-cat_list "${text[@]}" > "$out/text.txt"
-cat_list "${source[@]}" > "$out/source.txt"
-cat_list "${exe[@]}" > "$out/exe.bin"
+cat_list "$out/text.txt" "${text[@]}"
+cat_list "$out/source.txt" "${source[@]}"
+cat_list "$out/exe.bin" "${exe[@]}"
 # Mixed: Python sources, shared objects, fonts and message catalogs in one tar, in name order.
 find /usr/lib/python3* /usr/share/fonts /usr/share/locale -type f \
      \( -name '*.py' -o -name '*.so' -o -name '*.ttf' -o -name '*.mo' \) 2>/dev/null | sort |
-  tar --no-recursion --mtime=@0 --owner=0 --group=0 --numeric-owner -cf - -T - 2>/dev/null | head -c "$cap" > "$out/mixed.tar"
+  tar --no-recursion --mtime=@0 --owner=0 --group=0 --numeric-owner -cf "$out/mixed.tar" -T - 2>/dev/null || true
+truncate -s "<$cap" "$out/mixed.tar"
 for f in text.txt source.txt exe.bin mixed.tar; do
   [ "$(stat -c %s "$out/$f")" -gt $((1 << 20)) ] || { echo "bench: could not make $out/$f" >&2; exit 2; }
 done
