@@ -21,6 +21,7 @@ ArchiveReader::ArchiveReader() = default;
 
 ArchiveReader::~ArchiveReader() {
     releaseBuffers();
+    platform::closeFile(stream_);
 }
 
 int32_t ArchiveReader::allocateBuffers() {
@@ -63,6 +64,13 @@ void ArchiveReader::setArchivePath(std::string path) {
     archivePath = std::move(path);
 }
 
+void ArchiveReader::setArchiveStream(platform::FileHandle stream) {
+    headerLoaded = 0;
+    platform::closeFile(stream_);
+    stream_ = stream;
+    streamed_ = true;
+}
+
 int32_t ArchiveReader::openArchive() {
     if (file) {
         closeArchive();
@@ -70,6 +78,15 @@ int32_t ArchiveReader::openArchive() {
     file.reset(new (std::nothrow) KolFile());
     if (!file) {
         return 0;
+    }
+    if (streamed_) {
+        // A stream is read once: a second load finds nothing to open.
+        if (stream_ == platform::kInvalidHandle) {
+            return 0;
+        }
+        file->adopt(stream_, archivePath);
+        stream_ = platform::kInvalidHandle;
+        return 1;
     }
     return file->open(archivePath, 0);
 }
@@ -175,12 +192,12 @@ int32_t ArchiveReader::loadCatalogBody() {
     if (nameBytes < qza::kTrailerBytes) {
         return failLoad(ReaderFailure::headerMalformed);
     }
-    // Allocate nothing that the file cannot fill.
+    // Allocate nothing that the file cannot fill; a stream's lists grow as its bytes arrive instead.
     uint64_t fileBytes = 0;
-    if (!platform::fileSize(file->handle(), &fileBytes)) {
+    if (!streamed_ && !platform::fileSize(file->handle(), &fileBytes)) {
         return failLoad(ReaderFailure::headerTruncated);
     }
-    if (uint64_t(archiveOffset) + uint64_t(length) > fileBytes) {
+    if (!streamed_ && uint64_t(archiveOffset) + uint64_t(length) > fileBytes) {
         return failLoad(ReaderFailure::headerTruncated);
     }
     entryCount = count;
@@ -201,7 +218,7 @@ int32_t ArchiveReader::loadCatalogBody() {
 
     // The entry table goes straight into the entries a slice at a time, so the catalogue never
     // holds the table twice.
-    entries.assign(static_cast<size_t>(count), ArchiveEntry());
+    entries.assign(streamed_ ? 0 : static_cast<size_t>(count), ArchiveEntry());
     totalSize = 0;
     declaredBytes = 0;
     uint8_t slice[qza::kEntryBytes * 256];
@@ -214,6 +231,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         }
         if (enciphered) cipher.apply(slice, bytes);
         if (checkCrc) crc = crcTable.update(slice, bytes, crc);
+        if (streamed_) entries.resize(index + n);
         for (uint32_t i = 0; i < n; ++i, ++index) {
             entries[index] = loadEntry(slice + qza::kEntryBytes * i);
             totalSize += entries[index].size;
@@ -223,11 +241,17 @@ int32_t ArchiveReader::loadCatalogBody() {
     }
     const uint32_t nameSize = static_cast<uint32_t>(nameBytes);
     std::string nameBlock;
-    nameBlock.resize(nameSize);
-    uint8_t* const nameData = reinterpret_cast<uint8_t*>(&nameBlock[0]);
-    if (file->read(nameData, nameSize) != nameSize) {
-        return failLoad(ReaderFailure::headerTruncated);
+    // From a file in one read; from a stream a slice at a time, so that what is held is what came.
+    const uint32_t nameSlice = streamed_ ? uint32_t(1) << 20 : nameSize;
+    for (uint32_t got = 0; got < nameSize;) {
+        const uint32_t n = nameSize - got < nameSlice ? nameSize - got : nameSlice;
+        nameBlock.resize(size_t(got) + n);
+        if (file->read(&nameBlock[got], n) != n) {
+            return failLoad(ReaderFailure::headerTruncated);
+        }
+        got += n;
     }
+    uint8_t* const nameData = reinterpret_cast<uint8_t*>(&nameBlock[0]);
     if (enciphered) {
         cipher.apply(nameData, nameSize);
         if (loadLE32(nameData + nameSize - 8) != 0) {

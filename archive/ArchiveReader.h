@@ -72,6 +72,12 @@ public:
     int32_t allocateBuffers();
     void releaseBuffers();
     void setArchivePath(std::string path);
+    // The archive read from an open stream (a pipe, standard input) rather than a path; the reader
+    // owns the handle from here on. A stream is read once, in order: the header from its first byte,
+    // then the data behind it, which suits "QZA1" (a "QZA0" archive is read by seeking to each entry,
+    // which a stream refuses as data cut short). Its size is unknown, so the header's lists grow with
+    // what arrives rather than as the header announces.
+    void setArchiveStream(platform::FileHandle stream);
     int32_t loadCatalog();
     int32_t anyOutputExists();
     int32_t extractAll();
@@ -199,6 +205,8 @@ private:
 
     // The archive file, the work buffers (see BlockFormat.h for their sizes), the CRC and the cipher.
     std::unique_ptr<KolFile> file;
+    platform::FileHandle stream_ = platform::kInvalidHandle;  // set, not yet opened
+    bool streamed_ = false;                                   // the archive is read from a stream
     std::unique_ptr<uint8_t[]> blockRecord;
     std::unique_ptr<uint8_t[]> blockOutput;
     std::unique_ptr<uint8_t[]> symbolBuffer;

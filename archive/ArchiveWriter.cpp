@@ -18,6 +18,8 @@
 #include "KolFile.h"
 #include "LittleEndian.h"
 #include "Paths.h"
+#include "StagedOutputs.h"
+#include "VisibleText.h"
 #include "platform_fs.h"
 
 namespace {
@@ -36,7 +38,7 @@ std::string inputNameText(const WriterInput& input) {
 namespace {
 
 std::string quotedName(const WriterInput& input) {
-    return "'" + inputNameText(input) + "'";
+    return "'" + visibleText(inputNameText(input)) + "'";
 }
 
 // Blocks in flight: prepared in stream order on the calling thread, finished (transform and coding)
@@ -312,51 +314,55 @@ int32_t ArchiveWriter::writeToPath(const std::string& path, const std::vector<Wr
 int32_t ArchiveWriter::writeToPath(const std::string& path, const std::vector<uint8_t>& stub, uint32_t startOffset,
                                    const std::vector<WriterInput>& inputs) {
     error_.clear();
+    const std::string full = makeAbsolutePath(path);
+    const int32_t separator = lastSeparator(full);
+    const std::string leaf = separator < 0 ? std::string() : full.substr(size_t(separator) + 1);
+    platform::Folder folder;
+    if (leaf.empty() || !platform::openFolder(full.substr(0, size_t(separator)), &folder)) {
+        return failWith("cannot open the folder of " + quotedPath(path) + ": " +
+                        platform::systemErrorText(platform::lastSystemError()));
+    }
+    int32_t ok = 1;
+    {
+        StagedOutputs outputs;
+        StagedOutput output(outputs, folder, leaf);
+        // Whichever way this ends, a temporary file that was not put in place goes.
+        if (!output.create()) {
+            ok = failWith("cannot make a temporary file beside " + quotedPath(path) + ": " +
+                          platform::systemErrorText(output.systemError));
+        } else if (!writeToFile(output.file, stub, startOffset, inputs)) {
+            ok = 0;
+        } else if (!output.commit()) {
+            ok = failWith("cannot put the archive in place as " + quotedPath(path) + ": " +
+                          platform::systemErrorText(output.systemError));
+        }
+    }
+    platform::closeFolder(&folder);
+    return ok;
+}
+
+int32_t ArchiveWriter::writeToFile(KolFile& output, const std::vector<uint8_t>& stub, uint32_t startOffset,
+                                   const std::vector<WriterInput>& inputs) {
+    error_.clear();
     if (startOffset < stub.size()) {
         return failWith("the archive would overwrite the end of the stub");
     }
     if (!checkInputs(inputs)) {
         return 0;
     }
-    const std::string partPath = path + ".part";
-    int32_t ok = 1;
-    {
-        KolFile output;
-        if (!output.open(partPath, 3)) {
-            return failWith("cannot create " + quotedPath(partPath));
-        }
-        const uint32_t stubBytes = static_cast<uint32_t>(stub.size());
-        if (stubBytes != 0 && output.write(stub.data(), stubBytes) != stubBytes) {
-            ok = failWith("cannot write " + quotedPath(partPath));
-        }
-        const std::vector<uint8_t> zeros(kChunkBytes, 0);
-        for (uint32_t at = stubBytes; ok && at < startOffset;) {
-            const uint32_t count = std::min(startOffset - at, kChunkBytes);
-            if (output.write(zeros.data(), count) != count) {
-                ok = failWith("cannot write " + quotedPath(partPath));
-            }
-            at += count;
-        }
-        if (ok) {
-            ok = writeToFile(output, startOffset, inputs);
-        }
-        output.close();
+    const uint32_t stubBytes = static_cast<uint32_t>(stub.size());
+    if (stubBytes != 0 && output.write(stub.data(), stubBytes) != stubBytes) {
+        return failWith("cannot write the stub: " + platform::systemErrorText(platform::lastSystemError()));
     }
-    const std::string partFull = makeAbsolutePath(partPath);
-    if (!ok) {
-        platform::removeFile(partFull);
-        return 0;
-    }
-    const std::string full = makeAbsolutePath(path);
-    if (!platform::renameFile(partFull, full)) {
-        // Some systems refuse to rename onto an existing file.
-        platform::removeFile(full);
-        if (!platform::renameFile(partFull, full)) {
-            platform::removeFile(partFull);
-            return failWith("cannot rename the finished archive to " + quotedPath(path));
+    const std::vector<uint8_t> zeros(kChunkBytes, 0);
+    for (uint32_t at = stubBytes; at < startOffset;) {
+        const uint32_t count = std::min(startOffset - at, kChunkBytes);
+        if (output.write(zeros.data(), count) != count) {
+            return failWith("cannot write the stub: " + platform::systemErrorText(platform::lastSystemError()));
         }
+        at += count;
     }
-    return 1;
+    return writeToFile(output, startOffset, inputs);
 }
 
 int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs) {

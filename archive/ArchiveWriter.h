@@ -60,12 +60,18 @@ public:
     void setProgress(WriterProgress progress) { progress_ = std::move(progress); }
 
     // Writes an archive holding the inputs, in their order, to path (a system path). The file is
-    // built under path + ".part" and renamed at the end, so on failure nothing is left at either
-    // name and an existing file at path stays as it was. Returns 1, or 0 with errorMessage() set.
+    // made afresh under a temporary name in the same folder and renamed over path at the end (see
+    // StagedOutputs.h): a file or link at path is replaced, never written through, and on failure
+    // nothing is left behind and what was at path stays as it was. Returns 1, or 0 with
+    // errorMessage() set.
     int32_t writeToPath(const std::string& path, const std::vector<WriterInput>& inputs);
     // The same for a self-extractor: stub's bytes first, zeros up to startOffset (the stub's
     // archiveStart, at least stub.size()), then the archive.
     int32_t writeToPath(const std::string& path, const std::vector<uint8_t>& stub, uint32_t startOffset,
+                        const std::vector<WriterInput>& inputs);
+    // The same into a new, empty file opened for writing: stub's bytes, zeros up to startOffset, then
+    // the archive. On failure the file's contents are undefined and removing it is the caller's task.
+    int32_t writeToFile(KolFile& output, const std::vector<uint8_t>& stub, uint32_t startOffset,
                         const std::vector<WriterInput>& inputs);
     // Writes the archive into a file opened for writing (mode 2 or 3), its first byte at startOffset;
     // the bytes before it are the caller's. On failure the file's contents from startOffset on are

@@ -299,6 +299,9 @@ int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
     if (good) {
         return 1;
     }
+    if (failure == ReaderFailure::interrupted) {
+        return 0;  // stopped while checking: no verdict on the password
+    }
     OutputPlace place;
     outputPathOf(index, prefix, &place);
     return fail(ReaderFailure::wrongPassword, place.path);

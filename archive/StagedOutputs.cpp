@@ -4,15 +4,19 @@
 namespace {
 
 // How many temporary names are tried in one folder before giving up: more than any run leaves
-// behind, since each is taken back when its file ends.
+// behind, since each is taken back when its file ends (and a killed run's when its name is wanted).
 constexpr uint32_t kTemporaryNames = 1000;
 
 // A name of the form ".qza-N.part" for a staged output.
-std::string temporaryName(uint32_t n) { return ".qza-" + std::to_string(n) + ".part"; }
+std::string stagingName(uint32_t n) { return ".qza-" + std::to_string(n) + ".part"; }
 
 }  // namespace
 
-void StagedOutputs::writingTo(const std::string&) {}
+StagedOutputs::StagedOutputs() : begun_(platform::currentFileTime()) {}
+
+void StagedOutputs::temporaryMade(const platform::Folder&, const std::string&, platform::FileHandle) {}
+
+void StagedOutputs::temporaryGone() {}
 
 bool StagedOutput::fail() {
     systemError = platform::lastSystemError();
@@ -20,22 +24,32 @@ bool StagedOutput::fail() {
 }
 
 bool StagedOutput::create() {
+    uint32_t cause = 0;
     for (uint32_t n = 1; n <= kTemporaryNames; ++n) {
-        std::string name = temporaryName(n);
-        const platform::FileHandle handle = platform::createNewFile(folder_, name);
-        if (handle != platform::kInvalidHandle) {
-            file.adopt(handle, name);
-            temporaryName_ = std::move(name);
-            outputs_.writingTo(platform::memberPath(folder_, temporaryName_));
-            return true;
+        std::string name = stagingName(n);
+        platform::FileHandle handle = platform::createNewFile(folder_, name);
+        if (handle == platform::kInvalidHandle) {
+            cause = platform::lastSystemError();
+            if (platform::nodeKind(folder_, name) == platform::NodeKind::none) {
+                systemError = cause;  // not taken, yet it cannot be made: the folder refuses
+                return false;
+            }
+            // Left by a run that was killed: taken back, and its name used.
+            if (platform::removeStaleFile(folder_, name, outputs_.begun())) {
+                handle = platform::createNewFile(folder_, name);
+            }
+            if (handle == platform::kInvalidHandle) {
+                continue;
+            }
         }
-        const uint32_t cause = platform::lastSystemError();
-        if (platform::nodeKind(folder_, name) == platform::NodeKind::none) {
-            systemError = cause;  // not taken, yet it cannot be made: the folder refuses
-            return false;
-        }
+        file.adopt(handle, name);
+        temporaryName_ = std::move(name);
+        outputs_.temporaryMade(folder_, temporaryName_, handle);
+        return true;
     }
-    return fail();
+    outputs_.namesRanOut = true;
+    systemError = cause;
+    return false;
 }
 
 bool StagedOutput::commit(const ArchiveEntry& entry) {
@@ -46,11 +60,15 @@ bool StagedOutput::commit(const ArchiveEntry& entry) {
         platform::setOpenFilePermissions(file.handle(), entry.reserved & qza::kEntryModeBits);
     }
     platform::setOpenFileAttributes(file.handle(), entry.attributes);
+    return commit();
+}
+
+bool StagedOutput::commit() {
     if (!platform::renameNode(folder_, file.handle(), temporaryName_, leaf_)) {
         return fail();
     }
     temporaryName_.clear();
-    outputs_.writingTo(std::string());
+    outputs_.temporaryGone();
     file.close();
     // An open file outlives a folder removed under it: every write and even the rename succeeded,
     // yet the file is gone.
@@ -65,6 +83,6 @@ void StagedOutput::discard() {
     if (!temporaryName_.empty()) {
         platform::removeNode(folder_, temporaryName_);
         temporaryName_.clear();
-        outputs_.writingTo(std::string());
+        outputs_.temporaryGone();
     }
 }

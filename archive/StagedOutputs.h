@@ -1,7 +1,8 @@
-// How the reader writes its outputs: each file made under a temporary name (".qza-N.part") in its
-// own folder and renamed into place once its CRC has checked out, so that an existing file is only
-// ever replaced by a complete, verified one, and nothing half-written is ever left under an entry's
-// name (a failed write, a CRC failure, a stop or an interruption take the temporary file back).
+// How outputs are written, the reader's files and the archives qza makes alike: each file made afresh
+// under a temporary name (".qza-N.part") in its own folder and renamed into place once complete (the
+// reader's once its CRC has checked out), so that an existing file or link is only ever replaced by
+// a complete one, never written through, and nothing half-written is ever left under a real name (a
+// failed write, a CRC failure, a stop or an interruption take the temporary file back).
 // StagedOutputs is what a caller may choose about it; StagedOutput is one file on its way.
 #pragma once
 #include <cstdint>
@@ -14,16 +15,29 @@
 
 class StagedOutputs {
 public:
-    StagedOutputs() = default;
+    StagedOutputs();
     virtual ~StagedOutputs() = default;
     StagedOutputs(const StagedOutputs&) = delete;
     StagedOutputs& operator=(const StagedOutputs&) = delete;
 
     bool keepBroken = false;  // a file that fails its CRC check stays, under its own name
+    // Set when a temporary file could not be made because every temporary name in its folder was
+    // taken (by files that are in use, or that are not this run's to remove).
+    bool namesRanOut = false;
 
-    // The system path of the temporary file being written, once it is made; empty once it is renamed
-    // into place or removed. What an interruption that ends the program at once must take back.
-    virtual void writingTo(const std::string& systemPath);
+    // A temporary file was made: its folder (open while the file is written), its name there and the
+    // open file. What an interruption that ends the program at once must take back.
+    virtual void temporaryMade(const platform::Folder& folder, const std::string& name, platform::FileHandle file);
+    // The temporary file last made is gone: renamed into place or removed.
+    virtual void temporaryGone();
+
+    // When the outputs were begun (FILETIME): a temporary file last written before it, that nobody
+    // has open for writing, is what a run that was killed left behind, and is removed when its name
+    // is wanted.
+    uint64_t begun() const { return begun_; }
+
+private:
+    uint64_t begun_;
 };
 
 // One output on its way: made under a temporary name in its folder (which must stay open while
@@ -37,15 +51,19 @@ public:
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
 
-    // A new file under a name nothing else has in the folder. False (systemError set) when none can
-    // be made.
+    // A new file under a name nothing else has in the folder; a temporary file that a killed run left
+    // at such a name is removed first (see StagedOutputs::begun). False (systemError set, and
+    // namesRanOut when every name was taken) when none can be made.
     bool create();
-    // The entry's time and attributes through the open file, which is then renamed into place over
-    // whatever file or link has its name (never a folder) and closed. False (systemError set) when
-    // the file is not where it should be afterwards.
+    // The file renamed into place over whatever file or link has its name (never a folder) and
+    // closed. False (systemError set) when the file is not where it should be afterwards.
+    bool commit();
+    // The same with the entry's time and attributes, set through the open file first.
     bool commit(const ArchiveEntry& entry);
     // Closes and removes the temporary file, if it is still there.
     void discard();
+    // The temporary file's name in its folder; empty before create and once it is gone.
+    const std::string& temporaryName() const { return temporaryName_; }
 
     KolFile file;
     // Why create or commit failed: the system's own code (platform::lastSystemError).

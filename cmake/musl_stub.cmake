@@ -46,10 +46,12 @@ function(qza_musl_stub name)
   target_compile_options(${name} PRIVATE -nostdinc ${cxx_includes} "SHELL:-isystem ${compiler_include}"
                          "SHELL:-isystem ${qza_musl_include}" "-D__GLIBC_PREREQ(major,minor)=0" -D__locale_t=locale_t
                          -Os -ffunction-sections -fdata-sections)
-  # Size everywhere but in the codec, whose loops restore every byte.
+  # Size everywhere but in the sources whose loops restore every byte (cmake/per_byte.cmake).
+  get_property(per_byte GLOBAL PROPERTY QZA_PER_BYTE_SOURCES)
   foreach(file ${sources})
-    if(file MATCHES "/codec/")
-      set_source_files_properties(${file} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -O2)
+    if(file IN_LIST per_byte)
+      set_source_files_properties(${file} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS
+                                  ${QZA_PER_BYTE_OPTIMIZATION})
     endif()
   endforeach()
   get_target_property(foundation_binary qza_foundation BINARY_DIR)

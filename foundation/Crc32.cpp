@@ -1,6 +1,9 @@
 // Table-driven CRC-32 (reflected 0xEDB88320), eight bytes per step: table k gives the remainder of
-// a byte followed by k zero bytes, so eight lookups fold a whole word at once.
+// a byte followed by k zero bytes, so eight lookups fold a whole word at once; or, where the
+// processor multiplies without carries, folding (Crc32Folding.h), about four times as fast.
 #include "Crc32.h"
+
+#include "Crc32Folding.h"
 
 Crc32::Crc32() {
     for (uint32_t i = 0; i < 256; ++i) {
@@ -16,9 +19,19 @@ Crc32::Crc32() {
             table_[k][i] = table_[0][previous & 0xFF] ^ (previous >> 8);
         }
     }
+    folding_ = carrylessMultiplyAvailable();
 }
 
 uint32_t Crc32::update(const uint8_t* data, size_t length, uint32_t previous) const {
+    return folding_ ? updateByFolding(data, length, previous) : updateByTable(data, length, previous);
+}
+
+uint32_t Crc32::updateByFolding(const uint8_t* data, size_t length, uint32_t previous) const {
+    if (length < kCrc32FoldMinimum) return updateByTable(data, length, previous);
+    return ~crc32Fold(table_[0], data, length, ~previous);
+}
+
+uint32_t Crc32::updateByTable(const uint8_t* data, size_t length, uint32_t previous) const {
     uint32_t c = ~previous;
     size_t i = 0;
     for (; i + kSlices <= length; i += kSlices) {

@@ -28,6 +28,7 @@ int32_t KolFile::open(std::string path, OpenMode mode) {
     }
     // Reopening an open object would otherwise lose its handle.
     close();
+    position_ = 0;
     handle_ = platform::openFile(absolute, access, disposition);
     if (handle_ == platform::kInvalidHandle) {
         return reportError(kKolErrorKindLibrary, KOLERR_FILE, "");
@@ -47,6 +48,7 @@ void KolFile::adopt(platform::FileHandle handle, std::string path) {
     handle_ = handle;
     path_ = std::move(path);
     fileSize_ = 0;
+    position_ = 0;
 }
 
 int32_t KolFile::close() {
@@ -58,16 +60,24 @@ int32_t KolFile::close() {
 }
 
 uint32_t KolFile::read(void* buffer, uint32_t count) {
-    return platform::readFile(handle_, buffer, count);
+    const uint32_t done = platform::readFile(handle_, buffer, count);
+    position_ += done;
+    return done;
 }
 
 uint32_t KolFile::write(const void* buffer, uint32_t count) {
-    return platform::writeFile(handle_, buffer, count);
+    const uint32_t done = platform::writeFile(handle_, buffer, count);
+    position_ += done;
+    return done;
 }
 
 int32_t KolFile::seek(int32_t position) {
     if (position < 0) {
         return 0;
     }
-    return platform::seekFile(handle_, uint64_t(position)) ? 1 : 0;
+    if (platform::seekFile(handle_, uint64_t(position))) {
+        position_ = uint64_t(position);
+        return 1;
+    }
+    return handle_ != platform::kInvalidHandle && uint64_t(position) == position_ ? 1 : 0;
 }

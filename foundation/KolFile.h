@@ -26,7 +26,9 @@ public:
     int32_t close();  // always 1; closing a closed file does nothing
     uint32_t read(void* buffer, uint32_t count);         // bytes read, 0 on failure
     uint32_t write(const void* buffer, uint32_t count);  // bytes written, 0 on failure
-    int32_t seek(int32_t position);                      // absolute; 1 on success, 0 on failure
+    // Absolute; 1 on success, 0 on failure. A stream that cannot seek (a pipe) succeeds where it is
+    // already, so that it can be read once in order.
+    int32_t seek(int32_t position);
 
     platform::FileHandle handle() const { return handle_; }
     const std::string& path() const { return path_; }
@@ -36,4 +38,5 @@ private:
     std::string path_;
     platform::FileHandle handle_ = platform::kInvalidHandle;
     uint32_t fileSize_ = 0;
+    uint64_t position_ = 0;  // where the next read or write goes, as this object moved it
 };

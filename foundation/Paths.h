@@ -24,6 +24,6 @@ bool isPathBelow(const std::string& folder, const std::string& path);
 int32_t pathExists(const std::string& path);         // 1 when a file or folder is there
 int32_t createDirectories(const std::string& path);  // 1 when a folder exists there afterwards
 
-// A path as messages show it: in the form its user writes it (no "Z:\" drive on POSIX), in single
-// quotes.
+// A path as messages show it: in the form its user writes it (no "Z:\" drive on POSIX), control
+// bytes made visible (VisibleText.h), in single quotes.
 std::string quotedPath(const std::string& systemPath);

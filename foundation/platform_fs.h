@@ -31,6 +31,8 @@ bool seekFile(FileHandle handle, uint64_t position);
 bool fileSize(FileHandle handle, uint64_t* size);
 // FILETIME: 100 ns intervals since 1601-01-01 UTC; set with full precision.
 bool setLastWriteTime(FileHandle handle, uint64_t fileTime);
+// The time now, as FILETIME.
+uint64_t currentFileTime();
 
 // Windows attribute bits that the system stores and restores.
 constexpr uint32_t kAttributeReadOnly = 0x01;
@@ -122,12 +124,17 @@ NodeKind nodeKind(const Folder& parent, const std::string& name);
 // Opens the member name of parent as a folder into *child, making it first when it is missing and
 // make is set. False when it is missing (or could not be made), a link, or no folder.
 bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child);
-// Creates a new regular file for writing (as openFile with Access::Write); kInvalidHandle when
-// anything is at name already, a link (even a dangling one) included. Win32 also refuses, removing
-// it again, a file whose final path is not below the parent's finalPath (a level that came to lead
-// elsewhere), with the last error ERROR_ACCESS_DENIED. The handle may set the file's time and
-// attributes, rename it, and lets others delete it while it is open.
+// Creates a new regular file for writing and reading it back (as openFile with Access::ReadWrite);
+// kInvalidHandle when anything is at name already, a link (even a dangling one) included. Win32 also
+// refuses, removing it again, a file whose final path is not below the parent's finalPath (a level
+// that came to lead elsewhere), with the last error ERROR_ACCESS_DENIED. The handle may set the
+// file's time and attributes, rename it, and lets others delete it while it is open.
 FileHandle createNewFile(const Folder& parent, const std::string& name);
+// Whether this user may make files in the open folder, as the system judges it without making one,
+// so that nothing in the folder changes, its time neither (POSIX: access for writing and searching,
+// a read-only file system included; Win32: the folder opened for adding files). False, with the
+// system's reason for lastSystemError, when not.
+bool mayCreateIn(const Folder& folder);
 // Removes the file or link at name, read-only or not, without changing its attributes (another
 // link to the same file keeps them): never what a link points to, never a folder.
 bool removeNode(const Folder& parent, const std::string& name);
@@ -136,6 +143,12 @@ bool removeNode(const Folder& parent, const std::string& name);
 // a read-only file too), a folder never. Win32 renames through the open handle, relative to the
 // folder's; POSIX renames the name within the folder's descriptor. The file stays open.
 bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to);
+// Removes the file at name when it is what a run that ended without cleaning up left behind: a
+// regular file (no link, no folder) with no other hard link, last written before writtenBefore
+// (FILETIME), that nobody has open for writing (POSIX: owned by this user, and no process holds it
+// open for writing, as a read lease tells on Linux; Win32: it opens without sharing writes). False,
+// leaving it as it is, when any of that is not so or cannot be told.
+bool removeStaleFile(const Folder& parent, const std::string& name, uint64_t writtenBefore);
 // Sets the attributes through an open file, as setFileAttributes does through a path.
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes);
 // POSIX: gives the open file the permission bits (0777 at most; set-user, set-group and sticky bits
@@ -149,6 +162,8 @@ bool freeSpace(const std::string& path, uint64_t* bytes);
 // Why the last call of this boundary that failed on this thread failed: the system's own code
 // (errno on POSIX, the Win32 error code on Windows), read before anything else can change it.
 uint32_t lastSystemError();
+// Whether such a code says that nothing is at a path, or that a level on the way to it is missing.
+bool isMissingError(uint32_t code);
 // The system's own text for such a code (UTF-8, one line, in the system's language where it has
 // one); a number when the system has no text for it.
 std::string systemErrorText(uint32_t code);

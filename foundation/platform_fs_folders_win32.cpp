@@ -398,8 +398,9 @@ bool openSubfolder(const Folder& parent, const std::string& name, bool make, Fol
 FileHandle createNewFile(const Folder& parent, const std::string& name) {
     // FILE_CREATE: anything at the name, a link included, fails the call.
     ScopedHandle file;
-    if (!succeeded(openMember(toHandle(parent.handle), name, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-                              kOutputShare, FILE_CREATE, FILE_NON_DIRECTORY_FILE, file.out()))) {
+    const ACCESS_MASK access = GENERIC_READ | GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES;
+    if (!succeeded(openMember(toHandle(parent.handle), name, access, kOutputShare, FILE_CREATE,
+                              FILE_NON_DIRECTORY_FILE, file.out()))) {
         return kInvalidHandle;
     }
     // Each level was opened itself from its parent and checked, yet an open, still empty level can
@@ -414,8 +415,48 @@ FileHandle createNewFile(const Folder& parent, const std::string& name) {
     return file.release();
 }
 
+bool mayCreateIn(const Folder& folder) {
+    // An empty name relative to the folder's handle opens the folder itself, here for adding files:
+    // the system checks that right as it opens, and a write-protected medium refuses it.
+    UNICODE_STRING text = {0, 0, nullptr};
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &text, 0, toHandle(folder.handle), nullptr);
+    IO_STATUS_BLOCK io;
+    HANDLE handle = nullptr;
+    const NTSTATUS status = NtCreateFile(&handle, FILE_ADD_FILE | SYNCHRONIZE, &object, &io, nullptr, 0, kShareAll,
+                                         FILE_OPEN, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (!succeeded(noted(status))) {
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
 bool removeNode(const Folder& parent, const std::string& name) {
     return removeMember(parent, name);
+}
+
+bool removeStaleFile(const Folder& parent, const std::string& name, uint64_t writtenBefore) {
+    // Opened without sharing writes: a file that anyone holds open for writing refuses the open.
+    ScopedHandle node;
+    if (!succeeded(openMember(toHandle(parent.handle), name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE, node.out()))) {
+        return false;
+    }
+    FILE_BASIC_INFORMATION basic = {};
+    FILE_STANDARD_INFORMATION standard = {};
+    IO_STATUS_BLOCK io;
+    if (!succeeded(noted(NtQueryInformationFile(node.get(), &io, &basic, sizeof basic, FileBasicInformation))) ||
+        !succeeded(noted(NtQueryInformationFile(node.get(), &io, &standard, sizeof standard,
+                                                FileStandardInformation)))) {
+        return false;
+    }
+    if (kindOf(basic.FileAttributes) != NodeKind::file || standard.NumberOfLinks != 1 ||
+        basic.LastWriteTime.QuadPart < 0 || uint64_t(basic.LastWriteTime.QuadPart) >= writtenBefore ||
+        !liesBelow(node.get(), parent.finalPath)) {
+        return false;
+    }
+    return deleteOpen(node.get());
 }
 
 bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to) {

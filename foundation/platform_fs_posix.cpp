@@ -284,6 +284,12 @@ bool setLastWriteTime(FileHandle handle, uint64_t fileTime) {
     return futimens(int(handle), times) == 0;
 }
 
+uint64_t currentFileTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return fileTimeFromTimespec(now);
+}
+
 bool statPath(const std::string& path, FileInfo* info) {
     std::string native;
     struct stat st;
@@ -446,9 +452,13 @@ FileHandle createNewFile(const Folder& parent, const std::string& name) {
     int fd;
     do {
         fd = openat(descriptorOf(parent.handle), name.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd < 0 ? kInvalidHandle : FileHandle(fd);
+}
+
+bool mayCreateIn(const Folder& folder) {
+    return faccessat(descriptorOf(folder.handle), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool removeNode(const Folder& parent, const std::string& name) {
@@ -459,6 +469,33 @@ bool renameNode(const Folder& parent, FileHandle file, const std::string& from, 
     (void)file;  // a descriptor cannot be renamed: its name within the folder's can
     const int at = descriptorOf(parent.handle);
     return isMemberName(from) && isMemberName(to) && renameat(at, from.c_str(), at, to.c_str()) == 0;
+}
+
+bool removeStaleFile(const Folder& parent, const std::string& name, uint64_t writtenBefore) {
+    const int at = descriptorOf(parent.handle);
+    struct stat seen;
+    // Looked at before it is opened: a FIFO or a device is never opened at all.
+    if (!isMemberName(name) || fstatat(at, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) {
+        return false;
+    }
+    const int fd = openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    bool stale = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino && S_ISREG(st.st_mode) &&
+                 st.st_nlink == 1 && st.st_uid == geteuid() && fileTimeFromTimespec(st.st_mtim) < writtenBefore;
+#ifdef F_SETLEASE
+    // A read lease is granted only while no process has the file open for writing.
+    stale = stale && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (stale) {
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
+#else
+    stale = false;  // whether a writer has it open cannot be told
+#endif
+    ::close(fd);
+    return stale && unlinkat(at, name.c_str(), 0) == 0;
 }
 
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {
@@ -492,6 +529,10 @@ bool freeSpace(const std::string& path, uint64_t* bytes) {
 
 uint32_t lastSystemError() {
     return uint32_t(errno);
+}
+
+bool isMissingError(uint32_t code) {
+    return code == uint32_t(ENOENT);
 }
 
 std::string systemErrorText(uint32_t code) {

@@ -93,6 +93,12 @@ bool fileSize(FileHandle handle, uint64_t* size) {
     return true;
 }
 
+uint64_t currentFileTime() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
 bool setLastWriteTime(FileHandle handle, uint64_t fileTime) {
     FILETIME ft;
     ft.dwLowDateTime = DWORD(fileTime & 0xFFFFFFFFu);
@@ -141,6 +147,10 @@ bool setOpenFilePermissions(FileHandle handle, uint32_t permissions) {
 
 uint32_t lastSystemError() {
     return uint32_t(GetLastError());
+}
+
+bool isMissingError(uint32_t code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
 std::string systemErrorText(uint32_t code) {

@@ -9,7 +9,7 @@ want=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libdivs
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool x11-utils imagemagick
       fonts-ipafont-gothic locales bzip2 xz-utils bzip3 time clang libclang-rt-dev valgrind musl-dev
       osslsigncode openssl)
-[ "${1:-}" = --bench ] && want+=(7zip)
+[ "${1:-}" = --bench ] && want+=(7zip zstd)
 
 missing=()
 for p in "${want[@]}"; do

@@ -1,14 +1,17 @@
-// The shared work of "qza create" and "qza sfx": gather the files, settle the password, write.
+// The shared work of "qza create" and "qza sfx": check where the archive goes, gather the files,
+// settle the password, write.
 #include "ArchiveBuild.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "ArchiveWriter.h"
 #include "Commands.h"
 #include "FileCollection.h"
-#include "KolFile.h"
+#include "InterruptibleOutputs.h"
 #include "LittleEndian.h"
+#include "Paths.h"
 #include "PasswordSource.h"
 #include "PeImage.h"
 #include "RunSummary.h"
@@ -19,6 +22,8 @@
 #include "platform_fs.h"
 
 namespace {
+
+constexpr uint32_t kCopyBytes = 1 << 20;
 
 // The password for enciphering: from the file, or asked twice on the terminal; with neither, the
 // format's default pass phrase (empty), which is said on standard error.
@@ -61,32 +66,197 @@ private:
 };
 
 // The image checksum of a Windows self-extractor made for a product, over the whole file as the
-// system computes it (a signing tool computes it again over the signed file).
-bool writeImageChecksum(const std::string& systemPath, uint32_t field) {
-    KolFile file;
-    if (!file.open(systemPath, 2)) return false;
+// system computes it (a signing tool computes it again over the signed file): read back from the
+// open file and written into its field there.
+bool writeImageChecksum(platform::FileHandle file, uint32_t field) {
+    uint64_t size = 0;
+    if (!platform::fileSize(file, &size) || !platform::seekFile(file, 0)) return false;
     PeChecksum checksum(field);
-    std::vector<uint8_t> chunk(1 << 20);
-    for (uint32_t done = 0; done < file.fileSize();) {
-        const uint32_t want = std::min<uint32_t>(uint32_t(chunk.size()), file.fileSize() - done);
-        if (file.read(chunk.data(), want) != want) return false;
-        checksum.add(chunk.data(), want);
-        done += want;
+    std::vector<uint8_t> chunk(kCopyBytes);
+    for (uint64_t done = 0; done < size;) {
+        const uint32_t got = platform::readFile(file, chunk.data(), uint32_t(std::min<uint64_t>(kCopyBytes, size - done)));
+        if (got == 0) return false;
+        checksum.add(chunk.data(), got);
+        done += got;
     }
     uint8_t value[4];
     storeLE32(value, checksum.value());
-    return file.seek(int32_t(field)) && file.write(value, 4) == 4;
+    return platform::seekFile(file, field) && platform::writeFile(file, value, 4) == 4;
+}
+
+// Where the archive goes: the file named on the command line, or standard output ("-"). Either way
+// it is written into a temporary file made afresh (StagedOutputs.h), in the archive's own folder or
+// in the folder for temporary files: the header, written last, comes first in the archive.
+class ArchiveTarget {
+public:
+    explicit ArchiveTarget(const CommandLine& commandLine) : commandLine_(commandLine) {}
+    ~ArchiveTarget() {
+        output_.reset();
+        platform::closeFolder(&folder_);
+    }
+    ArchiveTarget(const ArchiveTarget&) = delete;
+    ArchiveTarget& operator=(const ArchiveTarget&) = delete;
+
+    // Everything that can be known before the files are gathered: that the archive's path can hold
+    // a file (nothing but a file or a link is replaced), that its folder is there, that no operand
+    // is the archive itself; then the temporary file is made. False with *error set.
+    bool open(std::string* error);
+    KolFile& file() { return output_->file; }
+    // System paths that must not go into the archive: the archive and its temporary file.
+    std::vector<std::string> ownPaths() const;
+    // Puts the complete archive in place (executable for a self-extractor), or copies it to standard
+    // output. False with *error set.
+    bool finish(bool executable, uint64_t* archiveBytes, std::string* error);
+
+private:
+    bool openFileTarget(std::string* error);
+    bool openStandardOutput(std::string* error);
+    bool makeTemporaryFile(const std::string& shownTarget, std::string* error);
+    bool copyToStandardOutput(std::string* error);
+
+    const CommandLine& commandLine_;
+    bool toStandardOutput_ = false;
+    std::string archivePath_;  // system path; empty for standard output
+    platform::Folder folder_;
+    InterruptibleOutputs outputs_;
+    std::unique_ptr<StagedOutput> output_;
+};
+
+bool ArchiveTarget::open(std::string* error) {
+    toStandardOutput_ = commandLine_.archive == "-";
+    return toStandardOutput_ ? openStandardOutput(error) : openFileTarget(error);
+}
+
+bool ArchiveTarget::openStandardOutput(std::string* error) {
+    if (console::isTerminal(console::Stream::output)) {
+        *error = "standard output is a terminal: an archive is no text to show (redirect it to a file or a pipe)";
+        return false;
+    }
+    const std::string temporary = console::temporaryFolder();
+    if (temporary.empty() || !platform::openFolder(temporary, &folder_)) {
+        const std::string shown = temporary.empty() ? std::string() : quotedPath(temporary) + " ";
+        *error = "cannot open the folder for temporary files " + shown +
+                 "in which the archive for standard output is built: " +
+                 platform::systemErrorText(platform::lastSystemError());
+        return false;
+    }
+    keepStandardOutputForData();
+    return makeTemporaryFile("the archive for standard output", error);
+}
+
+bool ArchiveTarget::openFileTarget(std::string* error) {
+    const std::string shown = quoted(commandLine_.archive);
+    if (!platform::systemPathFromNative(commandLine_.archive, &archivePath_)) {
+        *error = "cannot write " + shown + ": no usable path (a backslash inside a name, or too long)";
+        return false;
+    }
+    platform::PathFacts archive;
+    const bool exists = platform::examinePath(archivePath_, &archive);
+    if (exists && archive.kind == platform::PathKind::folder) {
+        *error = shown + " is a folder: the archive's file name comes first, then what to store (qza " +
+                 verbName(commandLine_.verb) + " ARCHIVE PATH...)";
+        return false;
+    }
+    if (exists && archive.kind == platform::PathKind::special && !archive.isLink) {
+        *error = shown + " is a device, FIFO or socket, which the archive would replace (use '-' for standard output)";
+        return false;
+    }
+    for (const std::string& operand : commandLine_.paths) {
+        std::string systemPath;
+        platform::PathFacts facts;
+        if (!platform::systemPathFromNative(operand, &systemPath)) continue;
+        const bool same = systemPath == archivePath_ ||
+                          (exists && archive.kind == platform::PathKind::file &&
+                           platform::examinePath(systemPath, &facts) && facts.kind == platform::PathKind::file &&
+                           facts.volume == archive.volume && facts.fileId == archive.fileId);
+        if (same) {
+            *error = quoted(operand) + " is the archive being written: it cannot be stored in itself";
+            return false;
+        }
+    }
+    const std::string folder = folderOfPath(archivePath_);
+    if (!platform::openFolder(folder, &folder_)) {
+        const uint32_t cause = platform::lastSystemError();
+        platform::PathFacts facts;
+        if (platform::examinePath(folder, &facts) && facts.kind != platform::PathKind::folder) {
+            *error = "cannot write " + shown + ": " + quotedPath(folder) + " is no folder";
+        } else if (platform::isMissingError(cause)) {
+            *error = "cannot write " + shown + ": its folder " + quotedPath(folder) + " does not exist";
+        } else {
+            *error = "cannot write " + shown + ": " + platform::systemErrorText(cause);
+        }
+        return false;
+    }
+    return makeTemporaryFile(shown, error);
+}
+
+bool ArchiveTarget::makeTemporaryFile(const std::string& shownTarget, std::string* error) {
+    const int32_t separator = lastSeparator(archivePath_);
+    const std::string leaf = separator < 0 ? std::string() : archivePath_.substr(size_t(separator) + 1);
+    output_.reset(new StagedOutput(outputs_, folder_, leaf));
+    if (output_->create()) return true;
+    if (outputs_.namesRanOut) {
+        *error = "cannot write " + shownTarget + ": every temporary name from .qza-1.part to .qza-1000.part in " +
+                 quotedPath(folder_.path) + " is taken";
+    } else {
+        *error = "cannot write " + shownTarget + ": cannot make a file in " + quotedPath(folder_.path) + ": " +
+                 platform::systemErrorText(output_->systemError);
+    }
+    return false;
+}
+
+std::vector<std::string> ArchiveTarget::ownPaths() const {
+    std::vector<std::string> paths;
+    if (!archivePath_.empty()) paths.push_back(archivePath_);
+    if (output_ && !output_->temporaryName().empty()) {
+        paths.push_back(platform::memberPath(folder_, output_->temporaryName()));
+    }
+    return paths;
+}
+
+bool ArchiveTarget::finish(bool executable, uint64_t* archiveBytes, std::string* error) {
+    if (!platform::fileSize(file().handle(), archiveBytes)) *archiveBytes = 0;
+    if (toStandardOutput_) {
+        const bool copied = copyToStandardOutput(error);
+        output_->discard();
+        return copied;
+    }
+    if (executable && !console::makeExecutable(file().handle())) {
+        reportNote("cannot mark " + quoted(commandLine_.archive) + " executable");
+    }
+    if (!output_->commit()) {
+        *error = "cannot put the archive in place as " + quoted(commandLine_.archive) + ": " +
+                 platform::systemErrorText(output_->systemError) + "; no archive was written";
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveTarget::copyToStandardOutput(std::string* error) {
+    std::vector<uint8_t> buffer(kCopyBytes);
+    if (!platform::seekFile(file().handle(), 0)) {
+        *error = "cannot read back the archive for standard output: " +
+                 platform::systemErrorText(platform::lastSystemError());
+        return false;
+    }
+    for (;;) {
+        const uint32_t got = platform::readFile(file().handle(), buffer.data(), kCopyBytes);
+        if (got == 0) return true;
+        if (!console::writeBytes(buffer.data(), got)) {
+            *error = "cannot write the archive to standard output: " +
+                     platform::systemErrorText(platform::lastSystemError());
+            return false;
+        }
+    }
 }
 
 }  // namespace
 
 int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     const Stopwatch stopwatch;
-    std::string archivePath;
-    if (!platform::systemPathFromNative(commandLine.archive, &archivePath)) {
-        return reportFailure("cannot write '" + commandLine.archive +
-                             "': no usable path (a backslash inside a name, or too long)");
-    }
+    std::string error;
+    ArchiveTarget target(commandLine);
+    if (!target.open(&error)) return reportFailure(error + "; no archive was written");
 
     WriterOptions options;
     options.formatVersion = commandLine.formatVersion;
@@ -99,7 +269,6 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
         unsigned cores = std::thread::hardware_concurrency();
         options.threads = cores == 0 ? 1 : static_cast<int32_t>(cores);
     }
-    std::string error;
     if (commandLine.encryptHeader || commandLine.encryptData) {
         if (!choosePassword(commandLine, &options.password, &error)) return reportFailure(error);
     } else if (!commandLine.passwordFile.empty()) {
@@ -108,7 +277,7 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
 
     std::vector<WriterInput> inputs;
     CollectOptions collect;
-    collect.excludedSystemPath = archivePath;
+    collect.excludedSystemPaths = target.ownPaths();
     collect.noFollow = commandLine.noFollow;
     collect.cp932Only = commandLine.cp932Only;
     collect.excludes = commandLine.excludes;
@@ -138,29 +307,22 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
         if (verbose) names.reached(done);
         progress.update(done, total);
     });
-    // The writer builds the archive under this name and renames it at the end.
-    console::setUnfinishedFile(platform::nativePathFromSystem(archivePath + ".part"));
-    int32_t written = stub == nullptr
-                          ? writer.writeToPath(archivePath, inputs)
-                          : writer.writeToPath(archivePath, stub->bytes, stub->archiveStart, inputs);
-    console::setUnfinishedFile(std::string());
+    const int32_t written = stub == nullptr
+                                ? writer.writeToFile(target.file(), 0, inputs)
+                                : writer.writeToFile(target.file(), stub->bytes, stub->archiveStart, inputs);
     progress.finish();
-    if (written && verbose) names.finish();
     if (!written) return reportFailure(writer.errorMessage() + "; no archive was written");
-    if (stub != nullptr && stub->checksumField != 0 && !writeImageChecksum(archivePath, stub->checksumField)) {
-        platform::removeFile(archivePath);
-        return reportFailure("cannot write the image checksum into '" + commandLine.archive +
-                             "'; no self-extractor was written");
+    if (stub != nullptr && stub->checksumField != 0 && !writeImageChecksum(target.file().handle(), stub->checksumField)) {
+        return reportFailure("cannot write the image checksum into the self-extractor: " +
+                             platform::systemErrorText(platform::lastSystemError()) + "; no archive was written");
     }
-    if (stub != nullptr && !console::makeExecutable(platform::nativePathFromSystem(archivePath))) {
-        reportNote("cannot mark '" + commandLine.archive + "' executable");
-    }
+    if (verbose) names.finish();
+    uint64_t archiveBytes = 0;
+    if (!target.finish(stub != nullptr, &archiveBytes, &error)) return reportFailure(error);
     uint64_t bytes = 0;
     for (const WriterInput& input : inputs) bytes += input.size;
-    platform::FileInfo archiveInfo;
-    std::string line = summaryLine("archived", inputs.size(), bytes, stopwatch.seconds());
-    if (platform::statPath(archivePath, &archiveInfo)) line += " into " + shownSize(archiveInfo.size);
-    reportSummary(line);
+    reportSummary(summaryLine("archived", inputs.size(), bytes, stopwatch.seconds()) + " into " +
+                  shownSize(archiveBytes));
     if (!warnings.empty()) {
         reportNote("archived with warnings");
         return exitWarnings;

@@ -4,7 +4,12 @@
 
 #include <cstdlib>
 
+#include "VisibleText.h"
+
 namespace {
+
+// What was typed, as the error shows it: quoted, control bytes made visible.
+std::string typed(const std::string& text) { return "'" + visibleText(text) + "'"; }
 
 enum Option : unsigned {
     optOffset = 1u << 0,
@@ -165,7 +170,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     switch (option) {
     case optOffset:
         if (!parseNumber(value, 0x7FFFFFFF, &number)) {
-            *error = "--offset needs a number from 0 to 2147483647, not '" + value + "'";
+            *error = "--offset needs a number from 0 to 2147483647, not " + typed(value);
             return false;
         }
         line->offsetGiven = true;
@@ -180,7 +185,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         return true;
     case optFormat:
         if (value != "0" && value != "1") {
-            *error = "--format takes 0 or 1, not '" + value + "'";
+            *error = "--format takes 0 or 1, not " + typed(value);
             return false;
         }
         line->formatVersion = value == "0" ? 0 : 1;
@@ -210,7 +215,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     case optJson: line->json = true; return true;
     case optThreads:
         if (!parseNumber(value, 256, &number) || number < 1) {
-            *error = "--threads takes a number from 1 to 256, not '" + value + "'";
+            *error = "--threads takes a number from 1 to 256, not " + typed(value);
             return false;
         }
         line->threads = static_cast<int32_t>(number);
@@ -232,7 +237,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
     case optLevel: line->level = name[1] - '0'; return true;
     case optOrder:
         if (value != "kind" && value != "path") {
-            *error = "--order takes kind or path, not '" + value + "'";
+            *error = "--order takes kind or path, not " + typed(value);
             return false;
         }
         line->pathOrder = value == "path";
@@ -290,7 +295,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         return true;
     }
     }
-    *error = "unknown option " + name;
+    *error = "unknown option " + typed(name);
     return false;
 }
 
@@ -320,7 +325,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
         if (arguments.size() == 1) return true;
         const VerbRule* topic = findVerb(arguments[1]);
         if (topic == nullptr) {
-            *error = "no help on '" + arguments[1] + "': it is no command";
+            *error = "no help on " + typed(arguments[1]) + ": it is no command";
             return false;
         }
         line->helpVerb = topic->verb;
@@ -328,7 +333,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     }
     const VerbRule* rule = findVerb(verbName);
     if (rule == nullptr) {
-        *error = "unknown command '" + verbName + "'";
+        *error = "unknown command " + typed(verbName);
         return false;
     }
     // "--help" anywhere before "--" asks for this verb's help, whatever else the line holds.
@@ -368,7 +373,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             if (name == candidate.name) option = &candidate;
         }
         if (option == nullptr || ((rule->options | kEveryVerb) & option->option) == 0) {
-            *error = "'" + name + "' is not an option of '" + rule->name + "'";
+            *error = typed(name) + " is not an option of '" + rule->name + "'";
             return false;
         }
         if (option->takesValue && !inlineValue) {

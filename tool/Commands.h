@@ -20,13 +20,19 @@ int runSfx(const CommandLine& commandLine);
 // How much the run says, as -q and -v asked; set once by main before the verb runs.
 void setVerbosity(Verbosity verbosity);
 Verbosity verbosity();
+// Standard output carries an archive ("qza create -"): the lines meant for it go to standard error.
+void keepStandardOutputForData();
+
+// Text from the command line or the system (a path, an operand, a name) as messages show it: in
+// single quotes, control bytes made visible.
+std::string quoted(const std::string& text);
 
 // Prints "qza: <message>" on standard error, even with -q; reportFailure returns exitFailure.
 void reportError(const std::string& message);
 int reportFailure(const std::string& message);
 // Prints "qza: <message>" on standard error: a warning or note, left out with -q.
 void reportNote(const std::string& message);
-// One line on standard output: the name of a file as it is handled (-v only), or the summary of a
-// run that went well (left out with -q).
+// One line on standard output: the name of a file as it is handled (-v only; control bytes made
+// visible), or the summary of a run that went well (left out with -q).
 void reportVerbose(const std::string& line);
 void reportSummary(const std::string& line);

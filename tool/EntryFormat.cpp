@@ -114,10 +114,18 @@ std::string jsonString(const std::string& utf8) {
 
 std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
                       bool hasCrc, uint32_t crc) {
-    const std::string time = isoFileTime(fileTime);
+    std::string text;
+    appendJsonEntry(&text, utf8Name, size, isoFileTime(fileTime), attributes, hasCrc, crc);
+    return text;
+}
+
+void appendJsonEntry(std::string* text, const std::string& utf8Name, uint64_t size, const std::string& isoTime,
+                     uint32_t attributes, bool hasCrc, uint32_t crc) {
     char crcText[16];
     std::snprintf(crcText, sizeof crcText, "%08x", static_cast<unsigned>(crc));
-    return "{\"name\": " + jsonString(utf8Name) + ", \"size\": " + std::to_string(size) +
-           ", \"time\": " + (time.empty() ? "null" : jsonString(time)) + ", \"attributes\": \"" +
-           attributeLetters(attributes) + "\", \"crc\": " + (hasCrc ? jsonString(crcText) : "null") + "}";
+    text->append("{\"name\": ").append(jsonString(utf8Name));
+    text->append(", \"size\": ").append(std::to_string(size));
+    text->append(", \"time\": ").append(isoTime.empty() ? "null" : jsonString(isoTime));
+    text->append(", \"attributes\": \"").append(attributeLetters(attributes));
+    text->append("\", \"crc\": ").append(hasCrc ? jsonString(crcText) : "null").append("}");
 }

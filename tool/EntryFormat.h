@@ -26,6 +26,9 @@ std::string jsonString(const std::string& utf8);
 // One entry of "qza list --json": {"name": ..., "size": ..., "time": ..., "attributes": ..., "crc": ...}.
 std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
                       bool hasCrc, uint32_t crc);
+// The same entry appended to *text, its time already formatted by isoFileTime (empty: none).
+void appendJsonEntry(std::string* text, const std::string& utf8Name, uint64_t size, const std::string& isoTime,
+                     uint32_t attributes, bool hasCrc, uint32_t crc);
 
 // One line of "qza list" (UTF-8 name, no line end) and the closing total line.
 std::string listLine(uint64_t size, uint64_t fileTime, uint32_t attributes, const std::string& utf8Name,

@@ -1,46 +1,38 @@
 // Matching entry names against the selection and exclusion patterns of the command line.
 #include "EntrySelection.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <utility>
 
 #include "Utf8.h"
 
 namespace {
 
-// The characters of UTF-8 text, with '/' taken as '\'. Bytes that are no UTF-8 stand for themselves.
-std::vector<uint32_t> charactersOf(const std::string& text) {
-    std::vector<uint32_t> characters;
+constexpr uint32_t kSeparator = '\\';
+constexpr uint32_t kAnyRun = '*';
+constexpr uint32_t kAnyOne = '?';
+
+void appendCharacters(const std::string& text, std::vector<uint32_t>* characters) {
     size_t position = 0;
     while (position < text.size()) {
         uint32_t c = 0;
         if (!utf8::decode(text, &position, &c)) c = static_cast<uint8_t>(text[position++]);
-        characters.push_back(c == '/' ? '\\' : c);
+        characters->push_back(c == '/' ? kSeparator : c);
     }
-    return characters;
 }
 
-// A pattern as compared: '/' as '\', without separators at its ends ("sub/" selects as "sub").
-std::string normalised(const std::string& pattern) {
-    std::string result = pattern;
-    for (char& c : result) {
-        if (c == '/') c = '\\';
-    }
-    while (!result.empty() && result.back() == '\\') result.pop_back();
-    while (!result.empty() && result.front() == '\\') result.erase(result.begin());
-    return result;
-}
-
-// Matching with one remembered star: on a mismatch the last star takes one more character.
+// Matching with one remembered star: on a mismatch the last star takes one more character (a later
+// star never needs an earlier one to take more). A star is tried before a literal '*' in the name, so
+// that a name holding '*' cannot hide the star. At worst the name's length times the pattern's steps.
 bool matchCharacters(const std::vector<uint32_t>& pattern, const std::vector<uint32_t>& name) {
     size_t p = 0, n = 0, starP = SIZE_MAX, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        if (p < pattern.size() && pattern[p] == kAnyRun) {
             starP = p++;
             starN = n;
+        } else if (p < pattern.size() && (pattern[p] == kAnyOne || pattern[p] == name[n])) {
+            ++p;
+            ++n;
         } else if (starP != SIZE_MAX) {
             p = starP + 1;
             n = ++starN;
@@ -48,70 +40,87 @@ bool matchCharacters(const std::vector<uint32_t>& pattern, const std::vector<uin
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == kAnyRun) ++p;
     return p == pattern.size();
 }
 
 }  // namespace
 
-bool globMatches(const std::string& pattern, const std::string& name) {
-    return matchCharacters(charactersOf(normalised(pattern)), charactersOf(name));
+NamePattern::NamePattern(const std::string& typed) {
+    std::vector<uint32_t> core;
+    appendCharacters(typed, &core);
+    // "sub/" selects as "sub", "/sub" as "sub": names have no separator at either end.
+    size_t begin = 0, end = core.size();
+    while (begin < end && core[begin] == kSeparator) ++begin;
+    while (end > begin && core[end - 1] == kSeparator) --end;
+    if (begin == end) return;
+    bool anyLevel = true;
+    for (size_t i = begin; i < end; ++i) {
+        if (core[i] == kSeparator) anyLevel = false;
+    }
+    // The wrapped name is "\name\": "\PATTERN\*" ends on any of its separators, and "*\PATTERN\*"
+    // also starts after any of them.
+    if (anyLevel) characters_.push_back(kAnyRun);
+    characters_.push_back(kSeparator);
+    characters_.insert(characters_.end(), core.begin() + static_cast<std::ptrdiff_t>(begin),
+                       core.begin() + static_cast<std::ptrdiff_t>(end));
+    characters_.push_back(kSeparator);
+    characters_.push_back(kAnyRun);
+}
+
+bool NamePattern::matches(const std::vector<uint32_t>& wrappedName) const {
+    return !characters_.empty() && matchCharacters(characters_, wrappedName);
+}
+
+void NamePattern::wrapName(const std::string& name, std::vector<uint32_t>* wrapped) {
+    wrapped->clear();
+    wrapped->push_back(kSeparator);
+    appendCharacters(name, wrapped);
+    wrapped->push_back(kSeparator);
 }
 
 bool patternSelects(const std::string& pattern, const std::string& name) {
-    const std::vector<uint32_t> wanted = charactersOf(normalised(pattern));
-    const std::vector<uint32_t> characters = charactersOf(name);
-    if (wanted.empty()) return false;
-    if (matchCharacters(wanted, characters)) return true;
-    for (size_t i = 0; i < characters.size(); ++i) {
-        if (characters[i] != '\\') continue;
-        if (matchCharacters(wanted, std::vector<uint32_t>(characters.begin(), characters.begin() + i))) return true;
-    }
-    return false;
+    std::vector<uint32_t> wrapped;
+    NamePattern::wrapName(name, &wrapped);
+    return NamePattern(pattern).matches(wrapped);
 }
 
-bool patternExcludes(const std::string& pattern, const std::string& name) {
-    if (patternSelects(pattern, name)) return true;
-    const std::string wanted = normalised(pattern);
-    if (wanted.empty() || wanted.find('\\') != std::string::npos) return false;
-    const std::vector<uint32_t> levelPattern = charactersOf(wanted);
-    const std::vector<uint32_t> characters = charactersOf(name);
-    size_t levelStart = 0;
-    for (size_t i = 0; i <= characters.size(); ++i) {
-        if (i < characters.size() && characters[i] != '\\') continue;
-        const std::vector<uint32_t> level(characters.begin() + static_cast<std::ptrdiff_t>(levelStart),
-                                          characters.begin() + static_cast<std::ptrdiff_t>(i));
-        if (matchCharacters(levelPattern, level)) return true;
-        levelStart = i + 1;
-    }
-    return false;
+EntrySelection::EntrySelection(std::vector<std::string> includes, const std::vector<std::string>& excludes)
+    : typedIncludes_(std::move(includes)), matched_(typedIncludes_.size(), false) {
+    for (const std::string& pattern : typedIncludes_) includes_.emplace_back(pattern);
+    for (const std::string& pattern : excludes) excludes_.emplace_back(pattern);
 }
 
-EntrySelection::EntrySelection(std::vector<std::string> includes, std::vector<std::string> excludes)
-    : includes_(std::move(includes)), excludes_(std::move(excludes)), matched_(includes_.size(), false) {}
-
-bool EntrySelection::excludes(const std::string& name) const {
-    for (const std::string& pattern : excludes_) {
-        if (patternExcludes(pattern, name)) return true;
+bool EntrySelection::excludes(const std::string& name) {
+    if (excludes_.empty()) return false;
+    NamePattern::wrapName(name, &name_);
+    for (const NamePattern& pattern : excludes_) {
+        if (pattern.matches(name_)) return true;
     }
     return false;
 }
 
 bool EntrySelection::selects(const std::string& name) {
+    NamePattern::wrapName(name, &name_);
     bool selected = includes_.empty();
     for (size_t i = 0; i < includes_.size(); ++i) {
-        if (patternSelects(includes_[i], name)) {
+        // Every include is tried, so that each one that selects something is known.
+        if (includes_[i].matches(name_)) {
             matched_[i] = true;
             selected = true;
         }
     }
-    return selected && !excludes(name);
+    if (!selected) return false;
+    for (const NamePattern& pattern : excludes_) {
+        if (pattern.matches(name_)) return false;
+    }
+    return true;
 }
 
 std::vector<std::string> EntrySelection::unmatched() const {
     std::vector<std::string> result;
-    for (size_t i = 0; i < includes_.size(); ++i) {
-        if (!matched_[i]) result.push_back(includes_[i]);
+    for (size_t i = 0; i < typedIncludes_.size(); ++i) {
+        if (!matched_[i]) result.push_back(typedIncludes_[i]);
     }
     return result;
 }

@@ -25,10 +25,48 @@ int finishRun(ReaderSession& session, const char* done) {
 // Asks once whether existing files may be replaced. True for yes.
 bool askOverwrite(const std::string& destination) {
     console::write(console::Stream::error,
-                   "Some files exist already in '" + destination + "'. Overwrite them? [y/N] ");
+                   "Some files exist already in " + quoted(destination) + ". Overwrite them? [y/N] ");
     std::string answer;
     if (!console::readLine(&answer, true)) return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+}
+
+// Whether files can be made in the destination, or, while it is still to be made, in the nearest
+// folder above it that exists, as the system judges it (permissions, a read-only file system, access
+// lists) without anything being made. False with *message set, naming the cause: a file where a
+// folder should be, a path longer than the system allows, the system's reason.
+bool canWriteIn(const std::string& destination, const std::string& shown, std::string* message) {
+    const std::string lead = "cannot write in " + quoted(shown) + ": ";
+    std::string folder = destination;
+    uint32_t firstCause = 0;
+    platform::Folder open;
+    while (!platform::openFolder(folder, &open)) {
+        const uint32_t cause = platform::lastSystemError();
+        if (folder == destination) firstCause = cause;
+        platform::PathFacts facts;
+        if (platform::examinePath(folder, &facts)) {
+            *message = lead + (facts.kind == platform::PathKind::folder ? platform::systemErrorText(cause)
+                                                                        : quotedPath(folder) + " is no folder");
+            return false;
+        }
+        const std::string above = folderOfPath(folder);
+        if (above == folder || above.empty()) {
+            *message = lead + platform::systemErrorText(cause);
+            return false;
+        }
+        folder = above;
+    }
+    bool writable = true;
+    if (folder != destination && !platform::isMissingError(firstCause)) {
+        // Not missing, yet not to be looked at: too long a path, most often.
+        *message = lead + platform::systemErrorText(firstCause);
+        writable = false;
+    } else if (!platform::mayCreateIn(open)) {
+        *message = lead + platform::systemErrorText(platform::lastSystemError());
+        writable = false;
+    }
+    platform::closeFolder(&open);
+    return writable;
 }
 
 // What the run restores against the free space of the destination, or of the nearest folder above
@@ -37,7 +75,7 @@ bool askOverwrite(const std::string& destination) {
 bool roomFor(uint64_t bytes, const std::string& folder, const std::string& shown, std::string* message) {
     uint64_t free = 0;
     if (!freeSpaceBelow(folder, &free) || bytes <= free) return true;
-    *message = "not enough room in '" + visibleText(shown) + "': the archive restores " + std::to_string(bytes) +
+    *message = "not enough room in " + quoted(shown) + ": the archive restores " + std::to_string(bytes) +
                " bytes and " + std::to_string(free) + " are free; nothing was extracted (--force tries anyway)";
     return false;
 }
@@ -46,7 +84,7 @@ bool roomFor(uint64_t bytes, const std::string& folder, const std::string& shown
 
 int runTest(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open() || !session.select() || !session.ensureEntryPassword()) {
+    if (!session.open() || !session.select() || !session.dataReadable() || !session.ensureEntryPassword()) {
         return reportFailure(session.failureMessage());
     }
     session.reader.testOnly = 1;
@@ -55,17 +93,20 @@ int runTest(const CommandLine& commandLine) {
 
 int runExtract(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
-    if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
+    if (!session.open() || !session.select() || !session.dataReadable()) {
+        return reportFailure(session.failureMessage());
+    }
 
     const std::string shownDestination = commandLine.destination.empty() ? "." : commandLine.destination;
     std::string destination;
     if (!platform::systemPathFromNative(shownDestination, &destination)) {
-        return reportFailure("cannot use '" + shownDestination + "' as the destination folder");
+        return reportFailure("cannot use " + quoted(shownDestination) + " as the destination folder");
     }
     session.reader.destinationPath = destination;
-    std::string noRoom;
-    if (!commandLine.force && !roomFor(session.reader.selectedBytes(), destination, shownDestination, &noRoom)) {
-        return reportFailure(noRoom);
+    std::string refusal;
+    if (!canWriteIn(destination, shownDestination, &refusal)) return reportFailure(refusal + "; nothing was extracted");
+    if (!commandLine.force && !roomFor(session.reader.selectedBytes(), destination, shownDestination, &refusal)) {
+        return reportFailure(refusal);
     }
     if (!session.ensureEntryPassword()) return reportFailure(session.failureMessage());
     session.stageOutputs(commandLine.keepBroken);
@@ -76,8 +117,8 @@ int runExtract(const CommandLine& commandLine) {
         session.existing = ExistingFiles::overwrite;
         if (session.reader.anyOutputExists()) {
             if (!console::isTerminal(console::Stream::input)) {
-                return reportFailure("some files exist already in '" + shownDestination +
-                                     "'; nothing was extracted (use --overwrite or --skip-existing)");
+                return reportFailure("some files exist already in " + quoted(shownDestination) +
+                                     "; nothing was extracted (use --overwrite or --skip-existing)");
             }
             if (!askOverwrite(shownDestination)) {
                 reportNote("nothing was extracted");

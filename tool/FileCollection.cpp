@@ -7,9 +7,13 @@
 #include "Paths.h"
 #include "SjisText.h"
 #include "Utf8.h"
+#include "VisibleText.h"
 #include "platform_fs.h"
 
 namespace {
+
+// An operand as messages show it: as typed, control bytes made visible, quoted.
+std::string shownOperand(const std::string& nativePath) { return "'" + visibleText(nativePath) + "'"; }
 
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;  // sizes are 32-bit in the entry record
 constexpr size_t kRefusalsShown = 10;
@@ -33,13 +37,16 @@ class Collector {
 public:
     Collector(const CollectOptions& options, std::vector<WriterInput>* files, std::vector<std::string>* warnings,
               std::string* error)
-        : options_(options), files_(files), warnings_(warnings), error_(error) {}
+        : options_(options), excluded_({}, options.excludes), files_(files), warnings_(warnings), error_(error) {}
 
     // name: the UTF-8 name the file is stored under. False on a failure that ends the walk at once.
     bool add(const std::string& systemPath, const std::string& name) {
-        if (!options_.excludedSystemPath.empty() && systemPath == options_.excludedSystemPath) return true;
-        for (const std::string& pattern : options_.excludes) {
-            if (patternExcludes(pattern, name)) return true;
+        for (const std::string& excluded : options_.excludedSystemPaths) {
+            if (systemPath == excluded) return true;
+        }
+        if (excluded_.excludes(name)) {
+            ++excludedCount_;
+            return true;
         }
         platform::PathFacts facts;
         if (!platform::examinePath(systemPath, &facts)) {
@@ -74,6 +81,9 @@ public:
         files_->push_back(input);
         return true;
     }
+
+    // Files and folders that an --exclude pattern left out.
+    size_t excludedCount() const { return excludedCount_; }
 
     // False, with *error set, when some names could not be stored.
     bool finish() {
@@ -130,7 +140,8 @@ private:
             // Only POSIX names can hold it (so the path is shown with '/'); the archive, like a system
             // path, takes it for a separator.
             if (member.find('\\') != std::string::npos) {
-                const std::string shown = "'" + platform::nativePathFromSystem(systemPath) + "/" + member + "'";
+                const std::string shown =
+                    "'" + visibleText(platform::nativePathFromSystem(systemPath) + "/" + member) + "'";
                 refusals_.push_back(Refusal{shown, "a backslash in its name, which the archive takes for a folder separator"});
                 continue;
             }
@@ -146,11 +157,13 @@ private:
     };
 
     const CollectOptions& options_;
+    EntrySelection excluded_;
     std::vector<WriterInput>* files_;
     std::vector<std::string>* warnings_;
     std::string* error_;
     std::vector<Refusal> refusals_;
-    std::vector<Ancestor> ancestors_;  // the folders being walked, from the operand down
+    std::vector<Ancestor> ancestors_;
+    size_t excludedCount_ = 0;  // the folders being walked, from the operand down
 };
 
 // The name as Windows compares names: letters of either case are one (ASCII, Greek, Cyrillic and the
@@ -192,14 +205,14 @@ bool checkNameClashes(const std::vector<WriterInput>& files, std::string* error,
         const WriterInput& before = files[order[k - 1]];
         const WriterInput& input = files[order[k]];
         if (folded[order[k - 1]] != folded[order[k]]) continue;
-        const std::string shownName = "'" + inputNameText(input) + "'";
+        const std::string shownName = "'" + visibleText(inputNameText(input)) + "'";
         if (before.name == input.name) {
             if (clashes++ == 0) {
                 first = quotedPath(before.sourcePath) + " and " + quotedPath(input.sourcePath) +
                         " would both be stored as " + shownName;
             }
         } else {
-            warnings->push_back("'" + inputNameText(before) + "' and " + shownName +
+            warnings->push_back("'" + visibleText(inputNameText(before)) + "' and " + shownName +
                                 " differ only in case: on Windows one replaces the other");
         }
     }
@@ -256,7 +269,7 @@ std::string cp932Refusal(const std::string& utf8Name) {
         }
         const std::string character = utf8Name.substr(start, position - start);
         if (!platform::cp932FromUtf8(character, &cp932)) {
-            return "its name holds '" + character + "' (" + codePointName(codePoint) +
+            return "its name holds '" + visibleText(character) + "' (" + codePointName(codePoint) +
                    "), which CP932 (Shift-JIS), the character set of the archive's names, cannot write";
         }
     }
@@ -274,21 +287,26 @@ bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOpti
     for (const std::string& nativePath : nativePaths) {
         std::string systemPath;
         if (!platform::systemPathFromNative(nativePath, &systemPath)) {
-            *error = "cannot store '" + nativePath + "': no usable path (a backslash inside a name, or too long)";
+            *error = "cannot store " + shownOperand(nativePath) +
+                     ": no usable path (a backslash inside a name, or too long)";
             return false;
         }
         platform::PathFacts facts;
         if (!platform::examinePath(systemPath, &facts)) {
-            *error = "cannot read '" + nativePath + "': no such file or folder";
+            *error = "cannot read " + shownOperand(nativePath) + ": no such file or folder";
             return false;
         }
         std::string name = lastPathLevel(systemPath);
         if (name.empty()) {
-            *error = "cannot store '" + nativePath + "': a drive or root has no name to store it under";
+            *error = "cannot store " + shownOperand(nativePath) + ": a drive or root has no name to store it under";
             return false;
         }
         if (!collector.add(systemPath, name)) return false;
     }
     if (!collector.finish()) return false;
+    if (files->empty() && collector.excludedCount() != 0) {
+        warnings->push_back("--exclude left out every file (" + std::to_string(collector.excludedCount()) +
+                            " files and folders): the archive holds none");
+    }
     return checkNameClashes(*files, error, warnings);
 }

@@ -25,7 +25,8 @@ std::string nameRefusal(const std::string& name, bool utf8Name);
 std::string cp932Refusal(const std::string& utf8Name);
 
 struct CollectOptions {
-    std::string excludedSystemPath;  // the archive being written, never stored in itself
+    // The archive being written and its temporary file, never stored in themselves.
+    std::vector<std::string> excludedSystemPaths;
     bool noFollow = false;           // leave out every link rather than store what it leads to
     bool cp932Only = false;          // refuse a name CP932 cannot write rather than store it as UTF-8
     std::vector<std::string> excludes;  // --exclude patterns, matched against the stored names
@@ -36,8 +37,8 @@ struct CollectOptions {
 // cannot hold several names, a line with their count followed by the first ten, one per line
 // ("  'path': reason"). Two files that would be stored under the same name are such a failure.
 // *warnings (when given) receives one line for each thing left out: a FIFO, socket or device, a
-// link to nothing, a link back to a folder above it; and for each pair of names that differ only in
-// case.
+// link to nothing, a link back to a folder above it; for each pair of names that differ only in
+// case; and one when --exclude left out every file there was.
 bool collectFiles(const std::vector<std::string>& nativePaths, const CollectOptions& options,
                   std::vector<WriterInput>* files, std::string* error,
                   std::vector<std::string>* warnings = nullptr);

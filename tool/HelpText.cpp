@@ -27,9 +27,15 @@ const char* const kCreateOptionsText =
     "  --no-follow         leave links out (default: store what a link leads to)\n"
     "  --cp932-only        refuse a name CP932 cannot write (default: store it as UTF-8, which\n"
     "                      readers of the plain format show garbled)\n"
-    "  --exclude PATTERN   leave out the files and folders PATTERN chooses (may be given again)\n"
+    "  --exclude PATTERN   leave out the files and folders PATTERN chooses (may be given again; one\n"
+    "                      without a separator matches at any level)\n"
     "FIFOs, sockets, devices, links to nothing and links back to a folder above them are left out,\n"
-    "each with a warning, and the run ends with exit code 1.\n";
+    "each with a warning, and the run ends with exit code 1; so it does when --exclude leaves out\n"
+    "every file. The archive's path is checked before anything is gathered (a folder there, a\n"
+    "missing folder, an operand that is the archive: refused at once); the archive is made afresh\n"
+    "under a temporary name beside it (.qza-N.part) and renamed into place once complete, so a\n"
+    "file or link there is replaced, never written through. An archive named '-' goes to standard\n"
+    "output.\n";
 
 const char* const kReadOptionsText =
     "  --exclude PATTERN   leave out the files PATTERN chooses (may be given again)\n"
@@ -39,7 +45,11 @@ const char* const kReadOptionsText =
 const char* const kSelectionNote =
     "NAME is an entry's name as listed, with '/' or '\\' between levels; a folder's name chooses\n"
     "everything below it; '*' matches any run of characters, '?' one. Without NAME, every file.\n"
-    "An --exclude PATTERN without a separator also matches any one level of a name ('.git').\n";
+    "A NAME or PATTERN without a separator matches at any level, as */NAME does ('stdio.h' chooses\n"
+    "'include/stdio.h'); --exclude follows the same rules.\n"
+    "ARCHIVE '-' is standard input, read once from its first byte: list reads any archive's header\n"
+    "that way, test and extract a \"QZA1\" archive only (\"QZA0\" finds its files by seeking: give\n"
+    "it as a file).\n";
 
 const char* const kVerbosityText =
     "  -q, --quiet         errors only: no progress, warnings or summary\n"
@@ -141,8 +151,10 @@ std::string verbHelpText(Verb verb) {
                            "  --keep-broken       keep a file that fails its CRC check (default: removed)\n") +
                kReadOptionsText + "  --threads N         decode on up to N threads\n" + kVerbosityText +
                "Without --overwrite or --skip-existing, existing files are asked about once, on the\n"
-               "terminal. The destination's free space is checked first; each file is written under a\n"
-               "temporary name and put in place once its CRC has checked out.\n" +
+               "terminal. Whether the destination takes new files, then its free space, is checked\n"
+               "first; each file is written under a temporary name (.qza-N.part) and put in place once\n"
+               "its CRC has checked out. A temporary file that a killed run left is removed when its\n"
+               "name is wanted, only if it is older than the run and open for writing nowhere.\n" +
                kSelectionNote + kPasswordNote + kExitCodes;
     case Verb::create:
         return std::string("usage: qza create [OPTION...] ARCHIVE PATH...\n"

@@ -1,6 +1,6 @@
 // "qza list": one line per entry (size, local last-write time, attributes, name in UTF-8 with
 // control bytes shown as escapes) and a total; with --json one document: {"entries": [...],
-// "files": N, "size": total bytes}. The lines go out in slices, so a header of millions of entries
+// "files": N, "size": total bytes}. Either goes out in slices, so a header of millions of entries
 // costs no more than its catalogue.
 #include "ArchiveLocator.h"
 #include "Commands.h"
@@ -27,10 +27,13 @@ std::string shownName(const ArchiveReader& reader, size_t index) {
     return std::string(stored.data(), stored.size());
 }
 
-// The listing comes from the header alone; whether the data is all there is told after it.
-int checkExtent(const CommandLine& commandLine, const ArchiveReader& reader) {
+// The listing comes from the header alone; whether the data is all there is told after it (of a
+// file: standard input is not read past the header).
+int checkExtent(const ReaderSession& session) {
+    if (session.fromStandardInput()) return exitSuccess;
+    const ArchiveReader& reader = session.reader;
     const DataExtent extent = measureDataExtent(reader.archivePath, reader);
-    const std::string archive = "'" + commandLine.archive + "'";
+    const std::string& archive = session.shownArchive();
     switch (extent.status) {
     case DataExtent::Status::truncated:
         return reportFailure(archive + " is truncated at byte " + std::to_string(extent.fileSize) +
@@ -63,17 +66,28 @@ int runList(const CommandLine& commandLine) {
         json += "\"entries\": [";
         uint64_t total = 0;
         uint64_t count = 0;
+        // As for the table: the time is formatted anew only when it changes.
+        uint64_t shownTimeOf = 0;
+        std::string shownTime;
         for (size_t i = 0; i < reader.entries.size(); ++i) {
             if (!session.isSelected(i)) continue;
             const ArchiveEntry& entry = reader.entries[i];
+            if (count == 0 || entry.lastWriteTime != shownTimeOf) {
+                shownTimeOf = entry.lastWriteTime;
+                shownTime = isoFileTime(entry.lastWriteTime);
+            }
             json += count++ == 0 ? "\n  " : ",\n  ";
-            json += jsonEntry(shownName(reader, i), entry.size, entry.lastWriteTime,
-                              entry.attributes, (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
+            appendJsonEntry(&json, shownName(reader, i), entry.size, shownTime, entry.attributes,
+                            (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
             total += entry.size;
+            if (json.size() >= kSliceBytes) {
+                console::write(console::Stream::output, json);
+                json.clear();
+            }
         }
         json += "\n ],\n \"files\": " + std::to_string(count) + ",\n \"size\": " + std::to_string(total) + "}\n";
         console::write(console::Stream::output, json);
-        return checkExtent(commandLine, reader);
+        return checkExtent(session);
     }
 
     std::string text = describeStubConfig(settings, settingsStatus, style);
@@ -105,5 +119,5 @@ int runList(const CommandLine& commandLine) {
     text += listTotalLine(total, count);
     text += '\n';
     console::write(console::Stream::output, text);
-    return checkExtent(commandLine, reader);
+    return checkExtent(session);
 }

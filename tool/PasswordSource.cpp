@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KolFile.h"
+#include "VisibleText.h"
 #include "platform_console.h"
 #include "platform_fs.h"
 
@@ -23,17 +24,17 @@ bool readPasswordFile(const std::string& nativePath, std::string* password, std:
     std::string systemPath;
     KolFile file;
     if (!platform::systemPathFromNative(nativePath, &systemPath) || !file.open(systemPath, 0)) {
-        *error = "cannot read the password file '" + nativePath + "'";
+        *error = "cannot read the password file '" + visibleText(nativePath) + "'";
         return false;
     }
     uint32_t size = file.fileSize();
     if (size > kLargestPasswordFile) {
-        *error = "the password file '" + nativePath + "' is larger than 64 KiB";
+        *error = "the password file '" + visibleText(nativePath) + "' is larger than 64 KiB";
         return false;
     }
     std::vector<char> bytes(size);
     if (size != 0 && file.read(bytes.data(), size) != size) {
-        *error = "cannot read the password file '" + nativePath + "'";
+        *error = "cannot read the password file '" + visibleText(nativePath) + "'";
         return false;
     }
     *password = passwordFromFileBytes(std::string(bytes.begin(), bytes.end()));

@@ -12,6 +12,7 @@
 #include "EntrySelection.h"
 #include "KolFile.h"
 #include "PasswordSource.h"
+#include "Paths.h"
 #include "ReadAhead.h"
 #include "platform_console.h"
 #include "platform_fs.h"
@@ -41,29 +42,53 @@ int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
 }
 
 bool ReaderSession::open() {
-    shownArchive_ = commandLine_.archive;
-    std::string systemPath;
-    if (!platform::systemPathFromNative(commandLine_.archive, &systemPath)) {
-        message_ = "cannot open '" + commandLine_.archive + "'";
-        return false;
-    }
-    if (describeUnreadable(systemPath, &message_)) return false;
-    int32_t offset = commandLine_.offset;
-    if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
-
+    fromStandardInput_ = commandLine_.archive == "-";
+    shownArchive_ = fromStandardInput_ ? std::string("standard input") : quoted(commandLine_.archive);
     if (!commandLine_.passwordFile.empty()) {
         if (!readPasswordFile(commandLine_.passwordFile, &reader.password, &message_)) return false;
         passwordKnown_ = true;
         reader.passwordGiven = 1;
         reader.headerPasswordGiven = 1;
     }
-    reader.setArchivePath(systemPath);
-    reader.archiveOffset = offset;
+    if (fromStandardInput_) {
+        if (console::isTerminal(console::Stream::input)) {
+            message_ = "standard input is a terminal: pipe an archive in, or name its file";
+            return false;
+        }
+        if (commandLine_.offset != 0) {
+            message_ = "--offset cannot skip into standard input: the archive must begin at its first byte";
+            return false;
+        }
+        const platform::FileHandle input = console::openStandardInput();
+        if (input == platform::kInvalidHandle) {
+            message_ = "cannot read standard input: " + platform::systemErrorText(platform::lastSystemError());
+            return false;
+        }
+        reader.setArchiveStream(input);
+        reader.archiveOffset = 0;
+    } else {
+        std::string systemPath;
+        if (!platform::systemPathFromNative(commandLine_.archive, &systemPath)) {
+            message_ = "cannot open " + shownArchive_ + ": no usable path";
+            return false;
+        }
+        if (describeUnreadable(systemPath, &message_)) return false;
+        int32_t offset = commandLine_.offset;
+        if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
+        reader.setArchivePath(systemPath);
+        reader.archiveOffset = offset;
+    }
     if (!reader.loadCatalog()) {
         message_ = describeFailure();
         return false;
     }
     return true;
+}
+
+bool ReaderSession::dataReadable() {
+    if (!fromStandardInput_ || reader.formatVersion == 1) return true;
+    message_ = "standard input holds a \"QZA0\" archive, whose files are found by seeking: give it as a file";
+    return false;
 }
 
 bool ReaderSession::select() {
@@ -76,7 +101,7 @@ bool ReaderSession::select() {
     }
     const std::vector<std::string> unmatched = selection.unmatched();
     if (!unmatched.empty()) {
-        message_ = "'" + unmatched[0] + "' matches nothing in '" + shownArchive_ + "'";
+        message_ = quoted(unmatched[0]) + " matches nothing in " + shownArchive_;
         if (unmatched.size() > 1) message_ += " (nor " + std::to_string(unmatched.size() - 1) + " more)";
         return false;
     }
@@ -115,7 +140,7 @@ bool ReaderSession::run() {
     ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
     if (ahead.ready()) reader.blockAhead = &ahead;
     int32_t result = reader.extractAll();
-    console::setUnfinishedFile(std::string());
+    console::clearUnfinishedFile();
     reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
@@ -190,10 +215,6 @@ void ReaderSession::stageOutputs(bool keepBroken) {
     reader.staging = &staging_;
 }
 
-void ReaderSession::Staging::writingTo(const std::string& systemPath) {
-    console::setUnfinishedFile(systemPath.empty() ? std::string() : platform::nativePathFromSystem(systemPath));
-}
-
 std::string nameFaultText(qza::NameFault fault) {
     switch (fault) {
     case qza::NameFault::empty: return "is empty";
@@ -212,7 +233,10 @@ std::string nameFaultText(qza::NameFault fault) {
 std::string ReaderSession::versionDigit() const {
     KolFile file;
     uint8_t head[4] = {};
-    if (!file.open(reader.archivePath, 0) || !file.seek(reader.archiveOffset) || file.read(head, 4) != 4) return "?";
+    if (fromStandardInput_ || !file.open(reader.archivePath, 0) || !file.seek(reader.archiveOffset) ||
+        file.read(head, 4) != 4) {
+        return "?";
+    }
     if (head[3] >= 0x21 && head[3] < 0x7F) return std::string(1, static_cast<char>(head[3]));
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", head[3]);
@@ -220,9 +244,31 @@ std::string ReaderSession::versionDigit() const {
 }
 
 std::string ReaderSession::truncationNote() const {
+    if (fromStandardInput_) return "standard input ends early";
     platform::FileInfo info;
     const uint64_t size = platform::statPath(reader.archivePath, &info) ? info.size : 0;
-    return "'" + shownArchive_ + "' is truncated at byte " + std::to_string(size);
+    return shownArchive_ + " is truncated at byte " + std::to_string(size);
+}
+
+std::string ReaderSession::writeFailureCause() const {
+    if (staging_.namesRanOut) {
+        return "every temporary name from .qza-1.part to .qza-1000.part in its folder is taken";
+    }
+    // A folder level that is a link is refused, whatever the system calls its refusal.
+    const std::string& output = reader.failureDetail;
+    const std::string destination = makeAbsolutePath(reader.destinationPath);
+    if (output.size() > destination.size() && output.compare(0, destination.size(), destination) == 0) {
+        for (size_t at = output.find('\\', destination.size() + 1); at != std::string::npos;
+             at = output.find('\\', at + 1)) {
+            platform::PathFacts facts;
+            if (platform::examinePath(output.substr(0, at), &facts) && facts.isLink) {
+                return quotedPath(output.substr(0, at)) +
+                       " is a link, and links below the destination are never followed";
+            }
+        }
+    }
+    if (reader.systemError == 0) return "its name is no CP932 text";
+    return platform::systemErrorText(reader.systemError);
 }
 
 std::string ReaderSession::describeFailure() const {
@@ -230,7 +276,7 @@ std::string ReaderSession::describeFailure() const {
     const std::string detail = visibleText(reader.failure == ReaderFailure::unsafeName
                                                ? reader.failureDetail
                                                : platform::nativePathFromSystem(reader.failureDetail));
-    const std::string archive = "'" + visibleText(shownArchive_) + "'";
+    const std::string& archive = shownArchive_;
     auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };
     switch (reader.failure) {
     case ReaderFailure::none:
@@ -238,6 +284,9 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::openFailed:
         return "cannot open " + archive;
     case ReaderFailure::notAnArchive:
+        if (fromStandardInput_) {
+            return "standard input does not begin with a QZA archive (a self-extractor is searched in a file only)";
+        }
         return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
     case ReaderFailure::headerTruncated:
         return truncationNote() + ": its header runs past the end of the file";
@@ -281,8 +330,7 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::passwordMissing:
         return "'" + detail + "' is enciphered and no password was given";
     case ReaderFailure::writeFailed:
-        return "cannot write '" + detail +
-               "' (disk full, no permission, or a file, folder or link in the way; links are never followed)";
+        return "cannot write '" + detail + "': " + writeFailureCause();
     case ReaderFailure::stopped:
         return "stopped at '" + detail + "'";
     case ReaderFailure::interrupted:

@@ -7,7 +7,7 @@
 
 #include "ArchiveReader.h"
 #include "CommandLine.h"
-#include "StagedOutputs.h"
+#include "InterruptibleOutputs.h"
 #include "TerminalProgress.h"
 
 // What is wrong with an unsafe entry name, as the end of "holds an entry name that ...".
@@ -21,8 +21,16 @@ public:
     ReaderSession& operator=(const ReaderSession&) = delete;
 
     // Locates the archive, reads the password file if one was named, loads the header (asking on the
-    // terminal for a header password when needed). False with failureMessage() set on failure.
+    // terminal for a header password when needed). The archive "-" is standard input, read once
+    // from its first byte. False with failureMessage() set on failure.
     bool open();
+    // Whether the files' data can be read as the archive comes: always from a file; from standard
+    // input only for "QZA1", whose data follows its header in order ("QZA0" finds each file by
+    // seeking). False with failureMessage() set when not.
+    bool dataReadable();
+    bool fromStandardInput() const { return fromStandardInput_; }
+    // The archive as messages show it: its path quoted, or "standard input".
+    const std::string& shownArchive() const { return shownArchive_; }
     // Marks in reader.selected the entries that the NAME|PATTERN operands and --exclude choose
     // (nothing marked when all are). False, with failureMessage() set, when an operand matches none.
     bool select();
@@ -49,13 +57,6 @@ public:
     ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
 
 private:
-    // Staged outputs whose temporary file an interruption takes back: the one file a run may leave
-    // unfinished, since outputs are only ever written under a temporary name.
-    class Staging : public StagedOutputs {
-    public:
-        void writingTo(const std::string& systemPath) override;
-    };
-
     static int32_t onNotify(int32_t code, std::string text);
     static int32_t onProgress(uint32_t done, uint32_t total);
     int32_t answer(int32_t code, const std::string& text);
@@ -66,11 +67,14 @@ private:
     std::string versionDigit() const;
     // "'ARCHIVE' is truncated at byte N" (N: the file's size).
     std::string truncationNote() const;
+    // Why an output could not be written, after "cannot write 'PATH'".
+    std::string writeFailureCause() const;
 
     // The reader's callbacks are plain functions; they reach the session that is running through this.
     static ReaderSession* active_;
 
     const CommandLine& commandLine_;
+    bool fromStandardInput_ = false;
     std::string shownArchive_;
     bool passwordKnown_ = false;
     std::vector<int32_t> events_;
@@ -82,5 +86,5 @@ private:
     uint64_t filesLeft_ = 0;
     std::string message_;
     TerminalProgress progress_;
-    Staging staging_;
+    InterruptibleOutputs staging_;
 };

@@ -68,7 +68,7 @@ int runSfx(const CommandLine& commandLine) {
                                  "build it, or give --stub FILE");
         }
     } else if (!platform::systemPathFromNative(commandLine.stub, &stubPath)) {
-        return reportFailure("cannot open the stub '" + commandLine.stub + "'");
+        return reportFailure("cannot open the stub " + quoted(commandLine.stub));
     }
     StubImage stub;
     std::string error;

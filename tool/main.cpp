@@ -1,4 +1,5 @@
 // qza: creates, lists, tests and extracts QZA archives, and builds self-extractors.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -6,16 +7,9 @@
 #include "Commands.h"
 #include "platform_console.h"
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments = console::programArguments(argc, argv);
-    CommandLine commandLine;
-    std::string error;
-    if (!parseCommandLine(arguments, &commandLine, &error)) {
-        console::write(console::Stream::error, "qza: " + error + "\n" + usageHint(commandLine) + "\n");
-        return exitFailure;
-    }
-    setVerbosity(commandLine.verbosity);
-    console::watchInterruption();
+namespace {
+
+int runCommand(const CommandLine& commandLine) {
     switch (commandLine.verb) {
     case Verb::help:
         console::write(console::Stream::output,
@@ -31,4 +25,25 @@ int main(int argc, char** argv) {
     }
     console::write(console::Stream::error, usageText());
     return exitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments = console::programArguments(argc, argv);
+    CommandLine commandLine;
+    std::string error;
+    if (!parseCommandLine(arguments, &commandLine, &error)) {
+        console::write(console::Stream::error, "qza: " + error + "\n" + usageHint(commandLine) + "\n");
+        return exitFailure;
+    }
+    setVerbosity(commandLine.verbosity);
+    console::watchInterruption();
+    // Memory running out anywhere is a failure like any other: the objects of the run are undone on
+    // the way out (a temporary file is taken back), and the program says so.
+    try {
+        return runCommand(commandLine);
+    } catch (const std::bad_alloc&) {
+        return reportFailure("not enough memory");
+    }
 }

@@ -1,5 +1,6 @@
-// Win32 side of the tool's console boundary: the wide command line, wide console output, and
-// echo-less console input; text is converted to and from UTF-8 here, every unit kept.
+// Win32 side of the tool's console boundary: the wide command line, wide console output, echo-less
+// console input, the control handler and the standard handles; text is converted to and from UTF-8
+// here, every unit kept.
 #include "platform_console.h"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "VisibleText.h"
 #include "wide_text_win32.h"
 
 namespace console {
@@ -26,25 +28,32 @@ bool isConsole(HANDLE handle) {
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
-// The unfinished file for the control handler, which runs on a thread of its own: two buffers, the
-// one not published being the one written. Files being written are open with FILE_SHARE_DELETE, so
-// the deletion succeeds and takes effect when ExitProcess closes the handle.
-constexpr size_t kPathUnits = 32768;
-wchar_t unfinished[2][kPathUnits];
+// The unfinished file for the control handler, which runs on a thread of its own: two records, the
+// one not published being the one written; once the handler has begun nothing is written any more.
+// Files being written are open with FILE_SHARE_DELETE, so the deletion succeeds and takes effect when
+// ExitProcess closes the handle.
+struct Unfinished {
+    platform::Folder folder;  // not owned: the writer keeps it open
+    std::string name;
+    std::string shown;
+};
+Unfinished unfinished[2];
 std::atomic<int> unfinishedIndex{-1};
+std::atomic<bool> ending{false};
 
 BOOL WINAPI onControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    ending.store(true);
     const int index = unfinishedIndex.load();
-    std::wstring text = L"\nqza: interrupted";
-    if (index >= 0 && DeleteFileW(unfinished[index])) {
-        text += L"; removed the unfinished '";
-        text += unfinished[index];
-        text += L"'";
+    std::string text = "\nqza: interrupted";
+    if (index >= 0) {
+        const Unfinished& file = unfinished[index];
+        text += platform::removeNode(file.folder, file.name) ? "; removed the unfinished '"
+                                                               : "; could not remove the unfinished '";
+        text += file.shown + "'";
     }
-    text += L"\n";
-    const std::string utf8 = platform::utf8FromWide(text.data(), text.size());
-    write(Stream::error, utf8);
+    text += "\n";
+    write(Stream::error, text);
     // The exit code a POSIX shell gives a program Ctrl-C ended, so scripts see one code on both.
     ExitProcess(130);
 }
@@ -53,15 +62,49 @@ BOOL WINAPI onControl(DWORD event) {
 
 void watchInterruption() { SetConsoleCtrlHandler(onControl, TRUE); }
 
-void setUnfinishedFile(const std::string& nativePath) {
-    platform::WideText wide;
-    if (nativePath.empty() || !platform::wideFromUtf8(nativePath, &wide) || wide.size() >= kPathUnits) {
-        unfinishedIndex.store(-1);
-        return;
-    }
+void setUnfinishedFile(const platform::Folder& folder, const std::string& name) {
+    if (ending.load()) return;
     const int next = unfinishedIndex.load() == 0 ? 1 : 0;
-    for (size_t i = 0; i <= wide.size(); ++i) unfinished[next][i] = wide.c_str()[i];
+    Unfinished& file = unfinished[next];
+    file.folder = folder;
+    file.name = name;
+    file.shown = visibleText(platform::memberPath(folder, name));
     unfinishedIndex.store(next);
+}
+
+void clearUnfinishedFile() {
+    if (!ending.load()) unfinishedIndex.store(-1);
+}
+
+bool writeBytes(const void* bytes, size_t count) {
+    std::fflush(stdout);
+    const HANDLE output = handleOf(Stream::output);
+    const char* next = static_cast<const char*>(bytes);
+    while (count != 0) {
+        const DWORD piece = count < 0x40000000u ? DWORD(count) : 0x40000000u;
+        DWORD written = 0;
+        if (!WriteFile(output, next, piece, &written, nullptr) || written == 0) return false;
+        next += written;
+        count -= written;
+    }
+    return true;
+}
+
+platform::FileHandle openStandardInput() {
+    HANDLE own = nullptr;
+    const HANDLE input = handleOf(Stream::input);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        return platform::kInvalidHandle;
+    }
+    return reinterpret_cast<platform::FileHandle>(own);
+}
+
+std::string temporaryFolder() {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return std::string();
+    return platform::utf8FromWide(buffer, length);
 }
 
 std::vector<std::string> programArguments(int argc, char** argv) {
@@ -125,6 +168,6 @@ bool readLine(std::string* utf8, bool echo) {
     return gotAny;
 }
 
-bool makeExecutable(const std::string&) { return true; }
+bool makeExecutable(platform::FileHandle) { return true; }
 
 }  // namespace console

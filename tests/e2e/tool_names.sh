@@ -1,8 +1,9 @@
 #!/bin/bash
 # Names from an archive on a terminal, and headers of many names: qza list shows control bytes and
 # escape sequences in names as visible escapes, never raw; the refusal of an unsafe name says what
-# is wrong with it; a sparse header of 8.4 million empty names lists within a memory limit of
-# about 1.3 times the header's bytes (the catalogue costs 37 bytes per empty entry, 33 in the file).
+# is wrong with it; a sparse header of 8.4 million empty names lists, as a table and as JSON, within a
+# memory limit of about 1.3 times the header's bytes (the catalogue costs 37 bytes per empty entry,
+# 33 in the file).
 #   tool_names.sh QZA
 . "$(dirname "$0")/tool_common.inc"
 
@@ -61,6 +62,12 @@ else
   rc=$(cat "$work/rc")
   check "sparse header: listed within the limit" rc_is 0
   check "sparse header: every entry counted" out_has "8400000 files"
+  # The JSON document goes out in slices as the table does, within the same limit.
+  (ulimit -v $((length * 13 / 10 / 1024)); timeout 120 "$qza" list --json "$work/sparse.qza" 2>"$work/err" |
+     tail -3 > "$work/out"; echo "${PIPESTATUS[0]}" > "$work/rc")
+  rc=$(cat "$work/rc")
+  check "sparse header, --json: listed within the limit" rc_is 0
+  check "sparse header, --json: every entry counted" out_has '"files": 8400000'
 fi
 
 finish

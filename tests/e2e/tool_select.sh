@@ -1,7 +1,7 @@
 #!/bin/bash
 # Selective extraction and exclusion against the full generated tree, for both format versions:
-# names as listed (either separator), '*' and '?' patterns, folders, --exclude on extract and
-# create, and operands that match nothing. Each case compares what was written with the files of
+# names as listed (either separator), a bare name at any level, '*' and '?' patterns, folders,
+# --exclude on extract and create, and operands that match nothing. Each case compares what was written with the files of
 # the tree it should have chosen, byte for byte.
 #   tool_select.sh QZA
 . "$(dirname "$0")/tool_common.inc"
@@ -18,6 +18,9 @@ star        |*.txt|日本語 -type f -name *.txt
 question    |日本語/small/f?|日本語/small -type f -name f?
 exclude     |日本語/small --exclude f1*|日本語/small -type f ! -name f1*
 exclude only|--exclude small|日本語 -type f ! -path */small/*
+bare name   |文章.txt|日本語/ソフト/文章.txt
+bare folder |表|日本語/ソフト/表 -type f
+bare star   |f1?|日本語/small -type f -name f1?
 "
 chosen() {  # chosen DIR: the files below DIR, sorted
   (cd "$1" && find . -type f | sed 's|^\./||' | sort)

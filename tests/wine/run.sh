@@ -817,16 +817,48 @@ run_tool_scenario() {
     wait $pid
     rc=$?
   }
-  interrupt_tool "$big/a.qza.part" create --threads 1 a.qza big.txt
+  # The archive is made afresh under a temporary name beside it, and renamed once complete.
+  interrupt_tool "$big/.qza-1.part" create --threads 1 a.qza big.txt
   check "qza.exe create, Ctrl-C: exit code 130" [ "$rc" = 130 ]
-  check "qza.exe create, Ctrl-C: no archive, no .part" bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/a.qza.part' ]"
-  check "qza.exe create, Ctrl-C: says so" grep -q 'interrupted; removed the unfinished' "$work/interrupt.out"
+  check "qza.exe create, Ctrl-C: no archive, no temporary file" \
+    bash -c "[ ! -e '$big/a.qza' ] && [ ! -e '$big/.qza-1.part' ]"
+  check "qza.exe create, Ctrl-C: names what it removed" \
+    grep -q 'interrupted; removed the unfinished .*\.qza-1\.part' "$work/interrupt.out"
   "$qza" create -q --format 0 "$big/b.qza" "$big/big.txt"
   # The output is written under a temporary name and renamed once checked: that file is the unfinished one.
   interrupt_tool "$big/x/.qza-1.part" extract --threads 1 -C x b.qza
   check "qza.exe extract, Ctrl-C: exit code 130" [ "$rc" = 130 ]
   check "qza.exe extract, Ctrl-C: the unfinished file removed" \
     bash -c "[ ! -e '$big/x/big.txt' ] && [ ! -e '$big/x/.qza-1.part' ]"
+
+  # Temporary names taken: a killed run's file (older than the run) is taken back, a newer one and a
+  # link to a file outside stay, and the file outside is untouched.
+  mkdir -p "$big/y" "$drive/外側"
+  echo "someone else's" > "$drive/外側/victim"
+  touch -d '1 hour ago' "$drive/外側/victim"
+  ln -s "$drive/外側/victim" "$big/y/.qza-1.part"
+  echo new > "$big/y/.qza-2.part"; touch -d '1 hour' "$big/y/.qza-2.part"
+  echo half > "$big/y/.qza-3.part"; touch -d '1 hour ago' "$big/y/.qza-3.part"
+  (cd "$big" && exec timeout 120 "$wine" 'C:\Zoë\qza.exe' extract -C y b.qza >"$work/extract.out" 2>&1)
+  rc=$?
+  check "qza.exe extract over temporary names taken: exit code 0" [ "$rc" = 0 ] || cat "$work/extract.out"
+  check "qza.exe extract over temporary names taken: the file restored" cmp -s "$big/big.txt" "$big/y/big.txt"
+  check "qza.exe extract over temporary names taken: the killed run's file taken back" [ ! -e "$big/y/.qza-3.part" ]
+  check "qza.exe extract over temporary names taken: the link and the newer file stay" \
+    bash -c "[ -L '$big/y/.qza-1.part' ] && [ -f '$big/y/.qza-2.part' ]"
+  check "qza.exe extract over temporary names taken: the file outside untouched" \
+    [ "$(cat "$drive/外側/victim")" = "someone else's" ]
+
+  # The archive through standard output and standard input.
+  (cd "$big" && exec timeout 120 "$wine" 'C:\Zoë\qza.exe' create --store - big.txt >"$big/piped.qza" 2>"$work/create.err")
+  rc=$?
+  check "qza.exe create -: exit code 0" [ "$rc" = 0 ] || cat "$work/create.err"
+  check "qza.exe create -: the archive on standard output, read by qza" \
+    bash -c "'$qza' test '$big/piped.qza' >/dev/null 2>&1"
+  (cd "$big" && exec timeout 120 "$wine" 'C:\Zoë\qza.exe' extract -C z - <"$big/piped.qza" >"$work/extract.out" 2>&1)
+  rc=$?
+  check "qza.exe extract -: exit code 0" [ "$rc" = 0 ] || cat "$work/extract.out"
+  check "qza.exe extract -: the file restored from standard input" cmp -s "$big/big.txt" "$big/z/big.txt"
 }
 
 if [ -f "$layer_check" ]; then

@@ -1,6 +1,8 @@
 // The writer: what it refuses (and that it then leaves nothing behind), the header it lays down, the
 // archive behind a stub, and the limits of the reader's signed offsets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -63,6 +65,51 @@ TEST(ArchiveWriter, RefusesAndLeavesNothingBehind) {
         EXPECT_NE(writer.errorMessage().find(c.message), std::string::npos) << writer.errorMessage();
         EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
         EXPECT_FALSE(exists(path + ".part"));
+    }
+}
+
+// The archive is made afresh and renamed over its path: nothing planted beside it or at it is written
+// through, truncated or followed; a link at the path itself is replaced by the archive.
+TEST(ArchiveWriter, PlantedLinksAndFilesAreNeverWrittenThrough) {
+    const struct {
+        const char* label;
+        const char* planted;  // the name planted in the archive's folder
+        bool link;            // a link to the victim rather than a file of its own
+    } cases[] = {
+        {"link at ARCHIVE.part", "a.qza.part", true},
+        {"file at ARCHIVE.part", "a.qza.part", false},
+        {"link at the first temporary name", ".qza-1.part", true},
+        {"link at the archive's path", "a.qza", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        TempDir outside;
+        const std::vector<uint8_t> kept = {'k', 'e', 'e', 'p'};
+        writeBytes(outside.system("victim"), kept);
+        if (c.link) {
+            ASSERT_EQ(symlink((outside.nativePath() + "/victim").c_str(), (dir.nativePath() + "/" + c.planted).c_str()), 0);
+        } else {
+            writeBytes(dir.system(c.planted), kept);
+        }
+        const std::vector<WriterInput> inputs = {inputFor(dir, "f", generatedBytes(5000, 5), "s0")};
+        ArchiveWriter writer{WriterOptions()};
+        ASSERT_EQ(writer.writeToPath(dir.system("a.qza"), inputs), 1) << writer.errorMessage();
+        EXPECT_EQ(readBytes(outside.system("victim")), kept);
+        struct stat st;
+        ASSERT_EQ(lstat((dir.nativePath() + "/a.qza").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the archive is a file of its own";
+        if (std::string(c.planted) != "a.qza") {
+            ASSERT_EQ(lstat((dir.nativePath() + "/" + c.planted).c_str(), &st), 0) << "what was planted stays";
+            EXPECT_EQ(S_ISLNK(st.st_mode), c.link);
+            if (!c.link) {
+                EXPECT_EQ(readBytes(dir.system(c.planted)), kept);
+            }
+        }
+        ArchiveReader reader;
+        prepareReader(reader, dir.system("a.qza"), dir.system("out"));
+        EXPECT_EQ(reader.loadCatalog(), 1);
+        EXPECT_EQ(reader.entryCount, 1);
     }
 }
 

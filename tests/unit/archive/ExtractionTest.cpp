@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 
 #include "ArchiveReader.h"
 #include "ArchiveTestSupport.h"
@@ -506,7 +510,10 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
 // Staged outputs that keep what they were told of the temporary files being written.
 struct TellingStaging : StagedOutputs {
     std::vector<std::string> told;
-    void writingTo(const std::string& systemPath) override { told.push_back(systemPath); }
+    void temporaryMade(const platform::Folder& folder, const std::string& name, platform::FileHandle) override {
+        told.push_back(platform::memberPath(folder, name));
+    }
+    void temporaryGone() override { told.push_back(std::string()); }
 };
 
 struct StagedCase {
@@ -554,8 +561,8 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
 struct StoppingStaging : StagedOutputs {
     size_t nth = 0;
     size_t made = 0;
-    void writingTo(const std::string& systemPath) override {
-        if (!systemPath.empty() && ++made == nth) stop() = true;
+    void temporaryMade(const platform::Folder&, const std::string&, platform::FileHandle) override {
+        if (++made == nth) stop() = true;
     }
     static bool& stop() {
         static bool asked = false;
@@ -563,6 +570,107 @@ struct StoppingStaging : StagedOutputs {
     }
 };
 int32_t keepGoingUntilAsked() { return StoppingStaging::stop() ? 0 : 1; }
+
+// An archive fed through a pipe, as standard input is: read once, in order. Its header lists as from
+// a file, and "QZA1" restores in full or in part (left-out entries are decoded and dropped, with
+// or without workers); "QZA0" whose left-out entries are skipped by seeking (stored ones, which no
+// later entry's decoding needs) stops as data cut short rather than read the wrong bytes.
+TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
+    signal(SIGPIPE, SIG_IGN);  // a reader that stops early closes the pipe under the feeding thread
+    const std::vector<SourceFile> files = mixedFiles();
+    for (const FormatCase& format : kFormats) {
+        for (const bool leaveFirstOut : {false, true}) {
+            for (uint32_t workers : {0u, 2u}) {
+                SCOPED_TRACE(std::string(format.label) + (leaveFirstOut ? ", first left out" : ", all") +
+                             ", workers " + std::to_string(workers));
+                TempDir dir;
+                const std::vector<uint8_t> bytes = readBytes(writeArchive(dir, files, format));
+                int ends[2];
+                ASSERT_EQ(pipe(ends), 0);
+                std::thread feeder([&bytes, in = ends[1]] {
+                    for (size_t at = 0; at < bytes.size();) {
+                        const ssize_t n = ::write(in, bytes.data() + at, bytes.size() - at);
+                        if (n <= 0) break;
+                        at += size_t(n);
+                    }
+                    ::close(in);
+                });
+                {
+                    ArchiveReader reader;
+                    prepareReader(reader, std::string(), dir.system("out"));
+                    reader.setArchiveStream(platform::FileHandle(ends[0]));
+                    ASSERT_EQ(reader.loadCatalog(), 1);
+                    EXPECT_EQ(reader.entryCount, int32_t(files.size()));
+                    ReadAhead ahead(reader.workBuffers(), workers);
+                    if (workers != 0 && ahead.ready()) reader.blockAhead = &ahead;
+                    if (leaveFirstOut) {
+                        reader.selected.assign(files.size(), 1);
+                        reader.selected[0] = 0;
+                    }
+                    const bool inOrder = format.version == 1 || !leaveFirstOut || format.compress;
+                    EXPECT_EQ(reader.extractAll(), inOrder ? 1 : 0);
+                    if (inOrder) {
+                        expectRestored(dir.system("out"), std::vector<SourceFile>(files.begin() + (leaveFirstOut ? 1 : 0), files.end()));
+                    } else {
+                        EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
+                        EXPECT_EQ(reader.blockError, BlockError::truncated);
+                    }
+                    EXPECT_EQ(exists(dir.system("out\\a.txt")), !leaveFirstOut);
+                    // A stream is read once: a second load has nothing to read.
+                    EXPECT_EQ(reader.loadCatalog(), 0);
+                    reader.blockAhead = nullptr;
+                }
+                feeder.join();
+            }
+        }
+    }
+}
+
+// A header that announces more than a stream brings is refused as cut short when the stream ends,
+// holding no more than what came rather than what was announced.
+TEST(Extraction, AStreamThatEndsWithinItsHeaderIsTruncation) {
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<uint8_t> head = {'Q', 'Z', 'A', '1'};
+    for (const uint32_t word : {0u, 60000000u, 2100000000u}) {
+        append(head, {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)});
+    }
+    head.resize(head.size() + 4096, 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], head.data(), head.size()), ssize_t(head.size()));
+    ::close(ends[1]);
+    ArchiveReader reader;
+    prepareReader(reader, std::string(), std::string());
+    reader.setArchiveStream(platform::FileHandle(ends[0]));
+    EXPECT_EQ(reader.loadCatalog(), 0);
+    EXPECT_EQ(reader.failure, ReaderFailure::headerTruncated);
+    EXPECT_TRUE(reader.entries.empty());
+}
+
+// A temporary file that a killed run left at a temporary name (older than this run, written by
+// nobody) is taken back and its name used; one of this run's time, or a link there, is passed by.
+TEST(Extraction, TemporaryFilesOfAKilledRunAreTakenBack) {
+    const std::vector<SourceFile> files = {{"d\\a", generatedBytes(100, 70)}};
+    TempDir dir;
+    const std::string archive = writeArchive(dir, files, kFormats[2]);
+    const std::string folder = dir.nativePath() + "/out/d";
+    std::filesystem::create_directories(folder);
+    auto plant = [&](const std::string& name, time_t written) {
+        writeBytes(dir.system("out\\d\\" + name), {'h', 'a', 'l', 'f'});
+        const timespec times[2] = {{0, UTIME_OMIT}, {written, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0), 0);
+    };
+    plant(".qza-1.part", time(nullptr) + 3600);  // written after this run began
+    plant(".qza-2.part", 1000000000);            // in 2001
+    ASSERT_EQ(symlink((folder + "/.qza-1.part").c_str(), (folder + "/.qza-3.part").c_str()), 0);
+    ArchiveReader reader;
+    prepareReader(reader, archive, dir.system("out"));
+    ASSERT_EQ(reader.extractAll(), 1);
+    expectRestored(dir.system("out"), files);
+    std::vector<std::string> members;
+    ASSERT_TRUE(platform::listDirectory(dir.system("out\\d"), &members));
+    EXPECT_EQ(members, (std::vector<std::string>{".qza-1.part", ".qza-3.part", "a"}));
+}
 
 TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
     const std::vector<SourceFile> files = mixedFiles();  // the third, dir\sub\big.bin, takes 2 MiB

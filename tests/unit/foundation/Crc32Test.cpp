@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,36 @@ TEST(Crc32, ChainingAtEverySplitPoint) {
         running = crcOf(crc, text.substr(at, 7), running);
     }
     EXPECT_EQ(running, whole);
+}
+
+// The folding method, where this processor has it, against the table on every length up to its
+// minimum and a little beyond, from every alignment of a 16-byte block, then on lengths where the
+// four-way and the one-way folds and the table's tail each take a share; chained from a value
+// other than 0 too.
+TEST(Crc32, FoldingMatchesTheTable) {
+    const Crc32 crc;
+    if (!crc.folding()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+    std::mt19937 random(20240611);
+    std::vector<uint8_t> bytes(4096 + 16);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t length = 0; length <= 80; ++length) {
+            for (uint32_t previous : {0u, 0x9E3779B9u}) {
+                EXPECT_EQ(crc.updateByFolding(bytes.data() + start, length, previous),
+                          crc.updateByTable(bytes.data() + start, length, previous))
+                    << "start " << start << ", length " << length << ", previous " << previous;
+            }
+        }
+    }
+    for (size_t length : {127u, 128u, 129u, 143u, 144u, 191u, 1000u, 4095u, 4096u}) {
+        EXPECT_EQ(crc.updateByFolding(bytes.data() + 3, length, 0), crc.updateByTable(bytes.data() + 3, length, 0))
+            << "length " << length;
+    }
+    const std::string digits = "123456789";
+    std::string repeated;
+    for (int i = 0; i < 20; ++i) repeated += digits;
+    EXPECT_EQ(crc.updateByFolding(reinterpret_cast<const uint8_t*>(repeated.data()), repeated.size(), 0),
+              crc.updateByTable(reinterpret_cast<const uint8_t*>(repeated.data()), repeated.size(), 0));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -160,6 +161,28 @@ TEST_F(KolFileTest, ClosedFileOperationsFail) {
     EXPECT_EQ(file.read(buffer, 4), 0u);
     EXPECT_EQ(file.write("abcd", 4), 0u);
     EXPECT_EQ(readNative("data.bin"), "abc");
+}
+
+// A pipe cannot seek: it is read once, in order, and a seek to where it stands is all it allows.
+TEST_F(KolFileTest, AStreamSeeksOnlyWhereItStands) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "headerdata", 10), 10);
+    ::close(ends[1]);
+    KolFile stream;
+    stream.adopt(platform::FileHandle(ends[0]), "-");
+    EXPECT_EQ(stream.seek(0), 1);
+    char buffer[8] = {};
+    EXPECT_EQ(stream.read(buffer, 6), 6u);
+    EXPECT_EQ(std::string(buffer, 6), "header");
+    EXPECT_EQ(stream.seek(2), 0) << "back";
+    EXPECT_EQ(stream.seek(8), 0) << "ahead";
+    EXPECT_EQ(stream.seek(6), 1) << "where it stands";
+    EXPECT_EQ(stream.read(buffer, 8), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "data");
+    EXPECT_EQ(stream.seek(10), 1);
+    stream.close();
+    EXPECT_EQ(stream.seek(10), 0) << "closed";
 }
 
 TEST_F(KolFileTest, ReopeningSwitchesToTheNewFile) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -332,6 +333,79 @@ TEST(PlatformFs, MembersOfAnOpenFolderNeverFollowLinks) {
     EXPECT_TRUE(freeSpace(dir.systemPath(), &free));
     EXPECT_GT(free, 0u);
     closeFolder(&root);
+}
+
+// What a killed run leaves (a temporary file, older than the run, that nobody writes) goes; anything
+// else at such a name stays: a newer file, one open for writing, a link, a file with another link,
+// a folder.
+TEST(PlatformFs, OnlyAStaleFileIsRemovedAsLeftBehind) {
+    TempDir dir;
+    const std::string d = dir.nativePath();
+    const uint64_t now = currentFileTime();
+    const uint64_t hour = 36000000000ull;
+    auto aged = [&](const std::string& name, uint64_t fileTime) {
+        writeNativeFile(d + "/" + name, "half");
+        const FileHandle handle = openFile(dir.system(name), Access::Write, Disposition::OpenExisting);
+        ASSERT_NE(handle, kInvalidHandle);
+        ASSERT_TRUE(setLastWriteTime(handle, fileTime));
+        closeFile(handle);
+    };
+    aged("stale", now - hour);
+    aged("newer", now + hour);
+    aged("open", now - hour);
+    aged("linked", now - hour);
+    ASSERT_EQ(link((d + "/linked").c_str(), (d + "/second-link").c_str()), 0);
+    aged("target", now - hour);
+    ASSERT_EQ(symlink((d + "/target").c_str(), (d + "/link").c_str()), 0);
+    ASSERT_EQ(mkdir((d + "/folder").c_str(), 0777), 0);
+    const int writer = ::open((d + "/open").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+
+    Folder root;
+    ASSERT_TRUE(openFolder(dir.systemPath(), &root));
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"stale", true}, {"newer", false}, {"open", false}, {"linked", false},
+        {"link", false}, {"folder", false}, {"missing", false}, {"..", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(removeStaleFile(root, c.name, now), c.removed) << c.name;
+        EXPECT_EQ(access((d + "/" + c.name).c_str(), F_OK) != 0, c.removed || std::string(c.name) == "missing") << c.name;
+    }
+    EXPECT_EQ(access((d + "/target").c_str(), F_OK), 0) << "removed through the link";
+    ::close(writer);
+    // Once nobody writes it, it is one more stale file.
+    EXPECT_TRUE(removeStaleFile(root, "open", now));
+    closeFolder(&root);
+}
+
+// Whether a folder takes new files is asked without making one (the folder's time stays), and a
+// refusal carries the system's reason; a missing path is told from one that cannot be looked at.
+TEST(PlatformFs, MayCreateInAndMissingErrors) {
+    TempDir dir;
+    const std::string d = dir.nativePath();
+    ASSERT_EQ(mkdir((d + "/closed").c_str(), 0555), 0);
+    Folder open;
+    ASSERT_TRUE(openFolder(dir.systemPath(), &open));
+    EXPECT_TRUE(mayCreateIn(open));
+    closeFolder(&open);
+    ASSERT_TRUE(openFolder(dir.system("closed"), &open));
+    // Root may write anywhere; anyone else is refused with the system's own reason.
+    if (geteuid() != 0) {
+        EXPECT_FALSE(mayCreateIn(open));
+        EXPECT_EQ(lastSystemError(), uint32_t(EACCES));
+    }
+    closeFolder(&open);
+
+    EXPECT_FALSE(openFolder(dir.system("missing\\deeper"), &open));
+    EXPECT_TRUE(isMissingError(lastSystemError()));
+    writeNativeFile(d + "/file");
+    EXPECT_FALSE(openFolder(dir.system("file\\deeper"), &open));
+    EXPECT_FALSE(isMissingError(lastSystemError()));
+    EXPECT_FALSE(openFolder(dir.systemPath() + "\\" + std::string(5000, 'n'), &open));
+    EXPECT_FALSE(isMissingError(lastSystemError()));
 }
 
 }  // namespace

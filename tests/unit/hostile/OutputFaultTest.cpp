@@ -255,12 +255,15 @@ struct RemovingStaging : StagedOutputs {
     bool whileWritten = true;
     int32_t made = 0;
     int32_t placed = 0;
-    void writingTo(const std::string& systemPath) override {
-        const bool now = systemPath.empty() ? !whileWritten && ++placed == nth : whileWritten && ++made == nth;
-        if (now) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        }
+    void temporaryMade(const platform::Folder&, const std::string&, platform::FileHandle) override {
+        if (whileWritten && ++made == nth) removeFolder();
+    }
+    void temporaryGone() override {
+        if (!whileWritten && ++placed == nth) removeFolder();
+    }
+    void removeFolder() const {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
     }
 };
 

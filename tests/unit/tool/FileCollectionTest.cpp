@@ -139,17 +139,53 @@ TEST(FileCollection, NamesTwiceAreRefusedAndNamesDifferingInCaseWarned) {
     }
 }
 
-TEST(FileCollection, ExcludesTheArchiveBeingWritten) {
+TEST(FileCollection, ExcludesTheArchiveBeingWrittenAndItsTemporaryFile) {
     TempDir dir;
     writeFile(dir.nativePath() + "/keep", "k");
     writeFile(dir.nativePath() + "/out.qza", "old");
+    writeFile(dir.nativePath() + "/.qza-1.part", "");
     CollectOptions options;
-    options.excludedSystemPath = dir.system("out.qza");
+    options.excludedSystemPaths = {dir.system("out.qza"), dir.system(".qza-1.part")};
     std::vector<WriterInput> files;
     std::string error;
     ASSERT_TRUE(collectFiles({dir.nativePath()}, options, &files, &error)) << error;
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].sourcePath, dir.system("keep"));
+}
+
+// Leaving out every file is worth a warning (the run then ends with exit code 1); an empty folder,
+// or patterns that leave something, are not.
+TEST(FileCollection, ExcludingEveryFileIsWarnedAbout) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.nativePath() + "/src/sub");
+    writeFile(dir.nativePath() + "/src/a.o", "a");
+    writeFile(dir.nativePath() + "/src/sub/b.o", "b");
+    std::filesystem::create_directories(dir.nativePath() + "/empty");
+    const struct {
+        const char* operand;
+        std::vector<std::string> excludes;
+        size_t files;
+        bool warned;
+    } cases[] = {
+        {"src", {"*.o"}, 0, true},
+        {"src", {"sub"}, 1, false},
+        {"src", {"src"}, 0, true},
+        {"empty", {"*.o"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operand) + " less " + c.excludes[0]);
+        CollectOptions options;
+        options.excludes = c.excludes;
+        std::vector<WriterInput> files;
+        std::vector<std::string> warnings;
+        std::string error;
+        ASSERT_TRUE(collectFiles({dir.nativePath() + "/" + c.operand}, options, &files, &error, &warnings)) << error;
+        EXPECT_EQ(files.size(), c.files);
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(warnings[0].find("--exclude left out every file"), std::string::npos) << warnings[0];
+        }
+    }
 }
 
 TEST(FileCollection, FoldersAboveWhatIsStoredMayHoldAnyCharacter) {
