@@ -50,7 +50,7 @@ std::vector<uint8_t> encodeHeader(char versionDigit, uint32_t headerFlags, const
     const size_t blockBytes = nameBytes + gapBytes + qza::kTrailerBytes;
     std::vector<uint8_t> header(qza::kHeadBytes + tableBytes + blockBytes, 0);
 
-    std::memcpy(header.data(), "QZA", 3);
+    std::memcpy(header.data(), qza::kMagic, qza::kMagicBytes);
     header[3] = static_cast<uint8_t>(versionDigit);
     storeLE32(header.data() + 4, headerFlags);
     storeLE32(header.data() + 8, static_cast<uint32_t>(entries.size()));
@@ -286,7 +286,7 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
     }
     if (!solid && options_.encipherData) {
         // Each enciphered entry of a "QZA0" archive has a keystream of its own.
-        session.cipher.setKey(qza::passPhrase(options_.password) + input.name);
+        session.cipher.setKey(qza::entryKeyText(options_.password, input.name));
     }
     uint32_t crc = 0;
     uint64_t left = input.size;
