@@ -41,6 +41,10 @@ std::string headerKeyText(const std::string& password) {
     return passPhrase(password) + kHeaderKeyLabel;
 }
 
+std::string entryKeyText(const std::string& password, const std::string& storedName) {
+    return passPhrase(password) + storedName;
+}
+
 namespace {
 
 char upperAscii(char c) {

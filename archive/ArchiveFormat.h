@@ -6,6 +6,10 @@
 
 namespace qza {
 
+// The head begins with these three bytes and the version digit.
+constexpr char kMagic[] = "QZA";
+constexpr uint32_t kMagicBytes = 3;
+
 constexpr uint32_t kHeadBytes = 16;
 constexpr uint32_t kEntryBytes = 32;
 constexpr uint32_t kTrailerBytes = 8;   // checkWord, headerCrc
@@ -42,6 +46,9 @@ constexpr int64_t kMaxArchiveOffset = 0x7FFFFFFF;
 std::string passPhrase(const std::string& password);
 // The key text of an enciphered header: the pass phrase followed by the header label.
 std::string headerKeyText(const std::string& password);
+// The key text of an enciphered entry of a "QZA0" archive, each of which has a keystream of its own:
+// the pass phrase followed by the entry's name as stored.
+std::string entryKeyText(const std::string& password, const std::string& storedName);
 
 // An entry's name as text (UTF-8), by the entry's flags: CP932 decoded strictly (the one conversion
 // every reader uses, so a double-byte character whose trail byte has the value of a backslash is

@@ -168,7 +168,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         return failLoad(ReaderFailure::notAnArchive);
     }
     uint8_t head[qza::kHeadBytes];
-    if (file->read(head, qza::kHeadBytes) != qza::kHeadBytes || std::memcmp(head, "QZA", 3) != 0) {
+    if (file->read(head, qza::kHeadBytes) != qza::kHeadBytes || std::memcmp(head, qza::kMagic, qza::kMagicBytes) != 0) {
         return failLoad(ReaderFailure::notAnArchive);
     }
     if (head[3] == '0') {

@@ -3,16 +3,12 @@
 #include "ArchiveWriter.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "BlockEncoder.h"
+#include "BlockPipeline.h"
 #include "Crc32.h"
 #include "KeystreamCipher.h"
 #include "KolFile.h"
@@ -41,182 +37,6 @@ std::string quotedName(const WriterInput& input) {
     return "'" + visibleText(inputNameText(input)) + "'";
 }
 
-// Blocks in flight: prepared in stream order on the calling thread, finished (transform and coding)
-// by the workers, written back in stream order on the calling thread. At most workers + 1 blocks
-// are held at a time, so memory stays bounded whatever the input size.
-class BlockPipeline {
-public:
-    // Takes a finished record and the entry it counts towards (or null); returns 0 to stop.
-    using Sink = std::function<int32_t(std::vector<uint8_t>& record, ArchiveEntry* entry)>;
-
-    BlockPipeline(BlockEncoder& encoder, uint32_t workers, std::function<void()> allocationProbe)
-        : encoder_(encoder), allocationProbe_(std::move(allocationProbe)) {
-        for (uint32_t i = 0; i < workers; ++i) {
-            threads_.emplace_back([this] { work(); });
-        }
-    }
-    ~BlockPipeline() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        workReady_.notify_all();
-        for (std::thread& t : threads_) {
-            t.join();
-        }
-    }
-    BlockPipeline(const BlockPipeline&) = delete;
-    BlockPipeline& operator=(const BlockPipeline&) = delete;
-
-    // Queues one block (compressed, or stored when compress is false); writes the oldest records
-    // when too many are in flight.
-    int32_t submit(const uint8_t* data, uint32_t length, bool compress, ArchiveEntry* entry,
-                   const Sink& sink) {
-        while (inFlight_.size() > threads_.size()) {
-            if (!writeOldest(sink)) {
-                return 0;
-            }
-        }
-        std::unique_ptr<Slot> slot;
-        if (spare_.empty()) {
-            slot.reset(new Slot());
-        } else {
-            slot = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        slot->entry = entry;
-        slot->record.clear();
-        slot->done = false;
-        slot->failed = false;
-        if (compress) {
-            encoder_.prepareBlock(data, length, slot->job);
-        } else {
-            encoder_.prepareStoredBlock(data, length, slot->job);
-        }
-        Slot* queued = slot.get();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            inFlight_.push_back(std::move(slot));
-            if (!threads_.empty()) {
-                waiting_.push_back(queued);
-            }
-        }
-        if (threads_.empty()) {
-            finish(*queued, inlineScratch());
-        } else {
-            workReady_.notify_one();
-        }
-        if (queued->job.provisional) {
-            // The next block's match coding depends on whether this one ends up stored.
-            std::unique_lock<std::mutex> lock(mutex_);
-            slotDone_.wait(lock, [queued] { return queued->done; });
-            encoder_.settleBlock(queued->job, queued->outcome);
-        }
-        return 1;
-    }
-
-    // Writes every record still in flight.
-    int32_t drain(const Sink& sink) {
-        while (!inFlight_.empty()) {
-            if (!writeOldest(sink)) {
-                return 0;
-            }
-        }
-        return 1;
-    }
-
-private:
-    struct Slot {
-        BlockJob job;
-        std::vector<uint8_t> record;
-        ArchiveEntry* entry = nullptr;
-        BlockOutcome outcome = BlockOutcome::compressed;
-        bool done = false;
-        bool failed = false;  // the worker ran out of memory
-    };
-
-    BlockScratch& inlineScratch() {
-        if (!scratch_) {
-            scratch_.reset(new BlockScratch());
-        }
-        return *scratch_;
-    }
-
-    void finish(Slot& slot, BlockScratch& scratch) {
-        BlockOutcome outcome = BlockOutcome::compressed;
-        bool failed = false;
-        try {
-            outcome = BlockEncoder::finishBlock(slot.job, scratch, slot.record);
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            slot.outcome = outcome;
-            slot.failed = failed;
-            slot.done = true;
-        }
-        slotDone_.notify_all();
-    }
-
-    void work() {
-        std::unique_ptr<BlockScratch> scratch;
-        for (;;) {
-            Slot* slot = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                workReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-                if (waiting_.empty()) {
-                    return;
-                }
-                slot = waiting_.front();
-                waiting_.pop_front();
-            }
-            if (!scratch) {
-                try {
-                    if (allocationProbe_) allocationProbe_();
-                    scratch.reset(new BlockScratch());
-                } catch (const std::bad_alloc&) {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    slot->failed = true;
-                    slot->done = true;
-                    slotDone_.notify_all();
-                    continue;
-                }
-            }
-            finish(*slot, *scratch);
-        }
-    }
-
-    int32_t writeOldest(const Sink& sink) {
-        Slot* oldest = inFlight_.front().get();
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            slotDone_.wait(lock, [oldest] { return oldest->done; });
-        }
-        if (oldest->failed) {
-            // A worker ran out of memory; the caller turns this into the writer's failure.
-            throw std::bad_alloc();
-        }
-        const int32_t ok = sink(oldest->record, oldest->entry);
-        spare_.push_back(std::move(inFlight_.front()));
-        inFlight_.pop_front();
-        return ok;
-    }
-
-    BlockEncoder& encoder_;
-    const std::function<void()> allocationProbe_;
-    std::vector<std::thread> threads_;
-    std::unique_ptr<BlockScratch> scratch_;        // finishing on the calling thread (no workers)
-    std::deque<std::unique_ptr<Slot>> inFlight_;   // in stream order; only the calling thread
-    std::vector<std::unique_ptr<Slot>> spare_;     // finished slots kept for their buffers
-    std::mutex mutex_;                             // guards waiting_, stopping_ and slot results
-    std::condition_variable workReady_;
-    std::condition_variable slotDone_;
-    std::deque<Slot*> waiting_;
-    bool stopping_ = false;
-};
-
 }  // namespace
 
 std::vector<uint8_t> encodeHeader(char versionDigit, uint32_t headerFlags, const std::vector<ArchiveEntry>& entries,
@@ -230,7 +50,7 @@ std::vector<uint8_t> encodeHeader(char versionDigit, uint32_t headerFlags, const
     const size_t blockBytes = nameBytes + gapBytes + qza::kTrailerBytes;
     std::vector<uint8_t> header(qza::kHeadBytes + tableBytes + blockBytes, 0);
 
-    std::memcpy(header.data(), "QZA", 3);
+    std::memcpy(header.data(), qza::kMagic, qza::kMagicBytes);
     header[3] = static_cast<uint8_t>(versionDigit);
     storeLE32(header.data() + 4, headerFlags);
     storeLE32(header.data() + 8, static_cast<uint32_t>(entries.size()));
@@ -375,8 +195,6 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
         return writeArchive(output, startOffset, inputs);
     } catch (const std::bad_alloc&) {
         return failWith("not enough memory to code the archive");
-    } catch (const std::system_error&) {
-        return failWith("cannot start the threads that code the archive");
     }
 }
 
@@ -421,6 +239,9 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
     // With one thread the calling thread finishes the blocks itself.
     const uint32_t workers = options_.threads > 1 ? static_cast<uint32_t>(options_.threads) : 0;
     session->pipeline.reset(new BlockPipeline(session->encoder, workers, options_.workerAllocationProbe));
+    if (!session->pipeline->ready()) {
+        return failWith("cannot start the threads that code the archive");
+    }
     if (solid) {
         session->accumulator.reserve(kSolidBlockBytes);
         if (options_.encipherData) {
@@ -465,7 +286,7 @@ int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, A
     }
     if (!solid && options_.encipherData) {
         // Each enciphered entry of a "QZA0" archive has a keystream of its own.
-        session.cipher.setKey(qza::passPhrase(options_.password) + input.name);
+        session.cipher.setKey(qza::entryKeyText(options_.password, input.name));
     }
     uint32_t crc = 0;
     uint64_t left = input.size;

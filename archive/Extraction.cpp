@@ -458,7 +458,7 @@ int32_t ArchiveReader::deliverStart(size_t index, int64_t dataConsumed) {
     if (dataPump_.deciphering) {
         // Each enciphered entry of this version has a keystream of its own.
         const std::string name = names.text(index);
-        cipher.setKey(qza::passPhrase(password) + name);
+        cipher.setKey(qza::entryKeyText(password, name));
     }
     return 1;
 }

@@ -1,13 +1,12 @@
-// The file-system boundary on POSIX: system paths keep their bytes, with '/' for '\' and the root
+// The file-system boundary on POSIX: system paths keep their bytes, with '/' for '\\' and the root
 // for a leading drive ("Z:"); FILETIME maps to the modification time with its 100 ns steps, and the
 // read-only attribute maps to the write permission bits. CP932 text is decoded through the table
-// compiled in (Cp932Decode.h), so the self-extractor needs no conversion modules at run time;
-// only encoding into CP932 (qza create) goes through iconv.
+// compiled in (Cp932Decode.h), so the self-extractor needs no conversion modules at run time. The
+// output folders are in platform_fs_folders_posix.cpp, the calls only the tool makes in
+// platform_fs_tool_posix.cpp.
 #include "platform_fs.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -18,72 +17,25 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "Cp932Decode.h"
+#include "native_path_posix.h"
 
 namespace platform {
 namespace {
 
-// 100 ns intervals between 1601-01-01 and 1970-01-01.
-constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;
-constexpr int64_t kFileTimeStepsPerSecond = 10000000;
-
-class IconvHandle {
-public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~IconvHandle() {
-        if (valid()) {
-            iconv_close(cd_);
-        }
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
-
-// Converts the whole text; it fails on bytes it cannot convert.
-bool convert(const char* to, const char* from, const std::string& in, std::string* out) {
-    IconvHandle cd(to, from);
-    if (!cd.valid()) {
-        return false;
-    }
-    out->clear();
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buffer[1024];
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        size_t r = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
-        out->append(buffer, size_t(dst - buffer));
-        if (r != size_t(-1)) {
-            continue;
-        }
-        if (errno == E2BIG) {
-            continue;
-        }
-        return false;
-    }
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    if (iconv(cd.get(), nullptr, nullptr, &dst, &dstLeft) == size_t(-1)) {
-        return false;
-    }
-    out->append(buffer, size_t(dst - buffer));
-    return true;
-}
-
-bool strictUtf8FromCp932(const std::string& cp932, std::string* utf8) {
-    return qza::decodeCp932(cp932, utf8, false);
-}
-
 bool hasDrivePrefix(const std::string& path) {
     const unsigned char c = path.size() >= 2 ? static_cast<unsigned char>(path[0]) : 0;
     return path.size() >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+}  // namespace
+
+namespace posix {
+
+bool strictUtf8FromCp932(const std::string& cp932, std::string* utf8) {
+    return qza::decodeCp932(cp932, utf8, false);
 }
 
 // '\' turned into '/' and a leading drive into the root. The bytes of a name are the file system's
@@ -108,13 +60,6 @@ bool nativePath(const std::string& systemPath, std::string* native) {
     }
     *native = nativeFromSystemPath(systemPath);
     return true;
-}
-
-// CP932 for UTF-8 text, refused unless it converts back to the same UTF-8: the converter maps some
-// characters to look-alikes (U+00A5 to the backslash byte), which would change a name.
-bool cp932FromUtf8Exact(const std::string& utf8, std::string* cp932) {
-    std::string back;
-    return convert("CP932", "UTF-8", utf8, cp932) && strictUtf8FromCp932(*cp932, &back) && back == utf8;
 }
 
 uint64_t fileTimeFromTimespec(const timespec& ts) {
@@ -159,20 +104,9 @@ int descriptorOf(FileHandle handle) {
     return handle >= 0 && handle <= INT_MAX ? int(handle) : -1;
 }
 
-// A member name is one level: a '/' would reach past it, "." and ".." would leave it.
-bool isMemberName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
+}  // namespace posix
 
-NodeKind kindOfMode(mode_t mode) {
-    if (S_ISLNK(mode)) return NodeKind::link;
-    if (S_ISDIR(mode)) return NodeKind::folder;
-    if (S_ISREG(mode)) return NodeKind::file;
-    return NodeKind::other;
-}
-
-}  // namespace
+using namespace posix;
 
 FileHandle openFile(const std::string& path, Access access, Disposition disposition) {
     std::string native;
@@ -290,62 +224,9 @@ uint64_t currentFileTime() {
     return fileTimeFromTimespec(now);
 }
 
-bool statPath(const std::string& path, FileInfo* info) {
-    std::string native;
-    struct stat st;
-    if (!nativePath(path, &native) || ::stat(native.c_str(), &st) != 0) {
-        return false;
-    }
-    info->isDirectory = S_ISDIR(st.st_mode);
-    info->size = info->isDirectory ? 0 : uint64_t(st.st_size);
-    info->lastWriteTime = fileTimeFromTimespec(st.st_mtim);
-    info->attributes = info->isDirectory ? kAttributeDirectory : kAttributeArchive;
-    if ((st.st_mode & S_IWUSR) == 0) {
-        info->attributes |= kAttributeReadOnly;
-    }
-    info->permissions = uint32_t(st.st_mode & 0777);
-    return true;
-}
-
-bool examinePath(const std::string& path, PathFacts* facts) {
-    std::string native;
-    struct stat st;
-    if (!nativePath(path, &native) || ::lstat(native.c_str(), &st) != 0) {
-        return false;
-    }
-    *facts = PathFacts();
-    facts->isLink = S_ISLNK(st.st_mode);
-    if (facts->isLink && ::stat(native.c_str(), &st) != 0) {
-        facts->kind = errno == ELOOP ? PathKind::loop : PathKind::dangling;
-        return true;
-    }
-    facts->volume = uint64_t(st.st_dev);
-    facts->fileId = uint64_t(st.st_ino);
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        facts->kind = PathKind::special;
-        return true;
-    }
-    facts->kind = S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::file;
-    return statPath(path, &facts->info);
-}
-
 uint32_t fileAttributes(const std::string& path) {
     FileInfo info;
     return statPath(path, &info) ? info.attributes : kNoAttributes;
-}
-
-bool setFileAttributes(const std::string& path, uint32_t attributes) {
-    std::string native;
-    struct stat st;
-    if (!nativePath(path, &native) || ::stat(native.c_str(), &st) != 0) {
-        return false;
-    }
-    // A read-only folder still takes new members on Windows; clearing its write bits would not.
-    if (S_ISDIR(st.st_mode)) {
-        return true;
-    }
-    const mode_t mode = modeFor(st.st_mode, attributes);
-    return mode == (st.st_mode & 07777) || chmod(native.c_str(), mode) == 0;
 }
 
 bool pathExists(const std::string& path) {
@@ -357,145 +238,6 @@ bool pathExists(const std::string& path) {
 bool makeDirectory(const std::string& path) {
     std::string native;
     return nativePath(path, &native) && mkdir(native.c_str(), 0777) == 0;
-}
-
-bool listDirectory(const std::string& path, std::vector<std::string>* names) {
-    std::string native;
-    if (!nativePath(path, &native)) {
-        return false;
-    }
-    DIR* dir = opendir(native.c_str());
-    if (dir == nullptr) {
-        return false;
-    }
-    std::vector<std::string> found;
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            found.push_back(std::move(name));
-        }
-        errno = 0;
-    }
-    const bool ok = errno == 0;
-    closedir(dir);
-    if (!ok) {
-        return false;
-    }
-    std::sort(found.begin(), found.end());
-    *names = std::move(found);
-    return true;
-}
-
-bool removeFile(const std::string& path) {
-    std::string native;
-    return nativePath(path, &native) && unlink(native.c_str()) == 0;
-}
-
-bool renameFile(const std::string& from, const std::string& to) {
-    std::string nativeFrom;
-    std::string nativeTo;
-    return nativePath(from, &nativeFrom) && nativePath(to, &nativeTo) &&
-           rename(nativeFrom.c_str(), nativeTo.c_str()) == 0;
-}
-
-bool openFolder(const std::string& path, Folder* folder) {
-    std::string native;
-    if (!nativePath(path, &native)) {
-        return false;
-    }
-    int fd;
-    do {
-        fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return false;
-    }
-    folder->handle = FileHandle(fd);
-    folder->path = path;
-    return true;
-}
-
-NodeKind nodeKind(const Folder& parent, const std::string& name) {
-    struct stat st;
-    if (!isMemberName(name) || fstatat(descriptorOf(parent.handle), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return NodeKind::none;
-    }
-    return kindOfMode(st.st_mode);
-}
-
-bool openSubfolder(const Folder& parent, const std::string& name, bool make, Folder* child) {
-    if (!isMemberName(name)) {
-        return false;
-    }
-    const int at = descriptorOf(parent.handle);
-    // O_NOFOLLOW: a link in place of the level fails the open itself, so no link swapped in after
-    // a check can redirect what is opened.
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(at, name.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && make && (mkdirat(at, name.c_str(), 0777) == 0 || errno == EEXIST)) {
-        fd = openat(at, name.c_str(), flags);
-    }
-    if (fd < 0) {
-        return false;
-    }
-    child->handle = FileHandle(fd);
-    child->path = memberPath(parent, name);
-    return true;
-}
-
-FileHandle createNewFile(const Folder& parent, const std::string& name) {
-    if (!isMemberName(name)) {
-        return kInvalidHandle;
-    }
-    // O_EXCL with O_CREAT never follows a link, dangling or not; O_NONBLOCK as in openFile.
-    int fd;
-    do {
-        fd = openat(descriptorOf(parent.handle), name.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? kInvalidHandle : FileHandle(fd);
-}
-
-bool mayCreateIn(const Folder& folder) {
-    return faccessat(descriptorOf(folder.handle), ".", W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-bool removeNode(const Folder& parent, const std::string& name) {
-    return isMemberName(name) && unlinkat(descriptorOf(parent.handle), name.c_str(), 0) == 0;
-}
-
-bool renameNode(const Folder& parent, FileHandle file, const std::string& from, const std::string& to) {
-    (void)file;  // a descriptor cannot be renamed: its name within the folder's can
-    const int at = descriptorOf(parent.handle);
-    return isMemberName(from) && isMemberName(to) && renameat(at, from.c_str(), at, to.c_str()) == 0;
-}
-
-bool removeStaleFile(const Folder& parent, const std::string& name, uint64_t writtenBefore) {
-    const int at = descriptorOf(parent.handle);
-    struct stat seen;
-    // Looked at before it is opened: a FIFO or a device is never opened at all.
-    if (!isMemberName(name) || fstatat(at, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) {
-        return false;
-    }
-    const int fd = openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st;
-    bool stale = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino && S_ISREG(st.st_mode) &&
-                 st.st_nlink == 1 && st.st_uid == geteuid() && fileTimeFromTimespec(st.st_mtim) < writtenBefore;
-#ifdef F_SETLEASE
-    // A read lease is granted only while no process has the file open for writing.
-    stale = stale && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-    if (stale) {
-        fcntl(fd, F_SETLEASE, F_UNLCK);
-    }
-#else
-    stale = false;  // whether a writer has it open cannot be told
-#endif
-    ::close(fd);
-    return stale && unlinkat(at, name.c_str(), 0) == 0;
 }
 
 bool setOpenFileAttributes(FileHandle handle, uint32_t attributes) {
@@ -546,10 +288,6 @@ bool executablePath(std::string* path) {
         return false;
     }
     return systemPathFromNative(std::string(buffer.data(), size_t(n)), path);
-}
-
-bool cp932FromUtf8(const std::string& utf8, std::string* cp932) {
-    return cp932FromUtf8Exact(utf8, cp932);
 }
 
 bool utf8FromCp932(const std::string& cp932, std::string* utf8) {

@@ -10,7 +10,7 @@ jobs=$(nproc)
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQZA_TESTS=OFF >/dev/null
 cmake --build build -j"$jobs"
-cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQZA_MINGW_THREADS=win32 \
+cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
       -DCMAKE_BUILD_TYPE=MinSizeRel -DQZA_BUILD_TOOL=OFF >/dev/null
 cmake --build build-mingw -j"$jobs"
 

@@ -16,11 +16,11 @@ step "native build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZA_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 
-step "Windows cross builds (stub: win32 thread model; qza.exe: posix thread model)"
-cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQZA_MINGW_THREADS=win32 \
+step "Windows cross builds (the stub, qza.exe)"
+cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
       -DCMAKE_BUILD_TYPE=MinSizeRel -DQZA_BUILD_TOOL=OFF >/dev/null
 cmake --build build-mingw -j"$jobs"
-cmake -S . -B build-mingw-tool -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQZA_MINGW_THREADS=posix \
+cmake -S . -B build-mingw-tool -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
       -DCMAKE_BUILD_TYPE=Release -DQZA_BUILD_STUB=OFF >/dev/null
 cmake --build build-mingw-tool -j"$jobs"
 

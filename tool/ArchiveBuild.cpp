@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "ArchiveWriter.h"
 #include "Commands.h"
@@ -20,6 +19,7 @@
 #include "TerminalProgress.h"
 #include "platform_console.h"
 #include "platform_fs.h"
+#include "platform_thread.h"
 
 namespace {
 
@@ -266,8 +266,7 @@ int buildArchive(const CommandLine& commandLine, const StubImage* stub) {
     options.threads = commandLine.threads;
     options.level = commandLine.level;
     if (options.threads == 0) {
-        unsigned cores = std::thread::hardware_concurrency();
-        options.threads = cores == 0 ? 1 : static_cast<int32_t>(cores);
+        options.threads = static_cast<int32_t>(platform::logicalProcessors());
     }
     if (commandLine.encryptHeader || commandLine.encryptData) {
         if (!choosePassword(commandLine, &options.password, &error)) return reportFailure(error);

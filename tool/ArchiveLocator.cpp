@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ArchiveFormat.h"
 #include "KolFile.h"
 #include "LittleEndian.h"
 #include "Paths.h"
@@ -19,8 +20,9 @@ constexpr uint32_t kLargestStub = 64u * 1024 * 1024;
 
 bool startsWithQza(KolFile& file, int64_t position) {
     if (position < 0 || position > 0x7FFFFFFF || !file.seek(static_cast<int32_t>(position))) return false;
-    char magic[3];
-    return file.read(magic, 3) == 3 && std::memcmp(magic, "QZA", 3) == 0;
+    char magic[qza::kMagicBytes];
+    return file.read(magic, qza::kMagicBytes) == qza::kMagicBytes &&
+           std::memcmp(magic, qza::kMagic, qza::kMagicBytes) == 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Walking the data area's record heads for its extent.
 #include "DataExtent.h"
 
+#include "BlockDecoder.h"
 #include "BlockFormat.h"
 #include "KolFile.h"
 #include "LittleEndian.h"
@@ -30,23 +31,23 @@ DataExtent measureDataExtent(const std::string& systemPath, const ArchiveReader&
             extent.status = DataExtent::Status::truncated;
             return extent;
         }
-        const uint32_t tag = loadLE32(head);
-        uint64_t recordBytes = 0;
-        if (tag == qzf::kTagStored) {
-            recordBytes = qzf::kFrameBytes + uint64_t(loadLE32(head + 4));
-        } else if (tag == qzf::kTagFixedModel || tag == qzf::kTagParamModel) {
-            const uint32_t headBytes = tag == qzf::kTagFixedModel ? qzf::kFixedModelHeadBytes : qzf::kParamModelHeadBytes;
-            if (position + headBytes > extent.fileSize ||
-                file.read(head + qzf::kFrameBytes, headBytes - qzf::kFrameBytes) != headBytes - qzf::kFrameBytes) {
-                extent.status = DataExtent::Status::truncated;
-                return extent;
-            }
-            recordBytes = headBytes + uint64_t(loadLE32(head + 16)) + uint64_t(loadLE32(head + 20));
-        } else {
+        // The record's own layout is the codec's: how much head to read, and what it says.
+        const uint32_t headBytes = recordHeadBytes(loadLE32(head));
+        if (headBytes == 0) {
             extent.status = DataExtent::Status::damaged;
             return extent;
         }
-        const uint32_t length = loadLE32(head + 4);
+        if (position + headBytes > extent.fileSize ||
+            file.read(head + qzf::kFrameBytes, headBytes - qzf::kFrameBytes) != headBytes - qzf::kFrameBytes) {
+            extent.status = DataExtent::Status::truncated;
+            return extent;
+        }
+        uint32_t length = 0;
+        uint64_t recordBytes = 0;
+        if (measureRecord(head, headBytes, &length, &recordBytes) != BlockError::none) {
+            extent.status = DataExtent::Status::damaged;
+            return extent;
+        }
         if (length == 0) {  // a record that restores nothing would never end the walk
             extent.status = DataExtent::Status::damaged;
             return extent;

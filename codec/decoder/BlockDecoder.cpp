@@ -51,6 +51,25 @@ BlockError parseBlockHead(const uint8_t* record, uint32_t available, bool wholeR
     return BlockError::none;
 }
 
+uint32_t recordHeadBytes(uint32_t tag) {
+    return tag == qzf::kTagStored ? qzf::kFrameBytes : headBytesOf(tag);
+}
+
+BlockError measureRecord(const uint8_t* record, uint32_t available, uint32_t* restored, uint64_t* recordBytes) {
+    if (available < qzf::kFrameBytes) return BlockError::truncated;
+    if (loadLE32(record) == qzf::kTagStored) {
+        *restored = loadLE32(record + 4);
+        *recordBytes = qzf::kFrameBytes + uint64_t(*restored);
+        return BlockError::none;
+    }
+    BlockHead head;
+    const BlockError error = parseBlockHead(record, available, false, head);
+    if (error != BlockError::none) return error;
+    *restored = head.length;
+    *recordBytes = uint64_t(head.headBytes) + head.symbolBytes + head.matchBytes;
+    return BlockError::none;
+}
+
 BlockError decodeTransform(const BlockBuffers& buffers, const BlockHead& head) {
     const ByteSource symbolStream = streamSource(buffers, head, head.headBytes, head.symbolBytes);
     const BlockError error = decodeSymbols(buffers.symbols, symbolStream, head.transformLength,

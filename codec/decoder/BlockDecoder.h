@@ -64,6 +64,14 @@ struct BlockHead {
 // buffers, corrupt for I >= N with N > 0.
 BlockError parseBlockHead(const uint8_t* record, uint32_t available, bool wholeRecord, BlockHead& head);
 
+// The size of a record and what it restores, from its head alone, for walking records without
+// decoding them. recordHeadBytes: the bytes of head a record with this tag has (kFrameBytes for a
+// stored record, 24 or 28 for a compressed one, 0 for a tag no record has). measureRecord reads that
+// head at record[0..available) into *restored (L) and *recordBytes (the whole record); it fails as
+// parseBlockHead does on a compressed head, and with unsupported or truncated on any.
+uint32_t recordHeadBytes(uint32_t tag);
+BlockError measureRecord(const uint8_t* record, uint32_t available, uint32_t* restored, uint64_t* recordBytes);
+
 // The reading half of readBlock: reads the next record through stream, a stored record's data into
 // storedDestination (kOutputBufferBytes; head.tag is then kTagStored and head.length its size) and a
 // compressed record whole into record, its head checked into head. Fails as readBlock does, having

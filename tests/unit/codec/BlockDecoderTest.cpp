@@ -207,6 +207,34 @@ TEST(BlockDecoder, RecordsCutShortAreTruncated) {
     }
 }
 
+// Record sizes from heads alone, as a tool walks the data area: every whole record's size and L
+// agree with what readBlock consumes and restores; a head cut short or of no record fails.
+TEST(BlockDecoder, RecordsAreMeasuredFromTheirHeads) {
+    const std::vector<std::vector<uint8_t>> records = {
+        workedRecord(),
+        makeRecord(qzf::kTagParamModel, 22, 22, 4, kSymbolStream, kMatchStream, qzf::kFixedModelParams),
+        storedRecord(bytesOf("0123456789")),
+    };
+    for (const std::vector<uint8_t>& record : records) {
+        const uint32_t headBytes = recordHeadBytes(loadLE32(record.data()));
+        ASSERT_NE(headBytes, 0u);
+        uint32_t restored = 0;
+        uint64_t recordBytes = 0;
+        ASSERT_EQ(measureRecord(record.data(), headBytes, &restored, &recordBytes), BlockError::none);
+        codectest::Buffers b;
+        MemoryStream source(record);
+        const BlockResult result = readBlock(b.view(), source);
+        EXPECT_EQ(recordBytes, source.consumed());
+        EXPECT_EQ(restored, result.length);
+        EXPECT_EQ(measureRecord(record.data(), headBytes - 1, &restored, &recordBytes), BlockError::truncated);
+    }
+    EXPECT_EQ(recordHeadBytes(0x33465A51), 0u);
+    const std::vector<uint8_t> unknown = withWord(workedRecord(), 0, 0x33465A51);
+    uint32_t restored = 0;
+    uint64_t recordBytes = 0;
+    EXPECT_EQ(measureRecord(unknown.data(), uint32_t(unknown.size()), &restored, &recordBytes), BlockError::unsupported);
+}
+
 // tests/vectors/blocks/manifest.txt: one record per line, "file ok length crc32-hex" or
 // "file fail cause".
 TEST(BlockDecoder, CommittedVectors) {
