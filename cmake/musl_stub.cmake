@@ -1,5 +1,5 @@
 # The console stub that qza packs, linked against musl's static C library (Debian's musl-dev)
-# rather than glibc's: about 180 KB instead of a megabyte, and like the glibc link it needs nothing
+# rather than glibc's: about 220 KB instead of a megabyte, and like the glibc link it needs nothing
 # from the system it lands on. Every source of the stub and its libraries is compiled once more
 # against musl's C headers and the compiler's own C++ headers; the C++ runtime comes from the
 # compiler's static archives, with shell/stub_runtime_musl.cpp for the two glibc symbols they use.
@@ -16,10 +16,41 @@ if(QZA_MUSL_STUB AND NOT qza_musl_found)
   message(FATAL_ERROR "QZA_MUSL_STUB needs musl-dev (${qza_musl_root}) and GCC on x86-64")
 endif()
 
-# name SOURCES...: the stub program from its own sources and every source of qza_shell's libraries.
+# Appends to the list named by out every library target that target links, directly or through
+# others, once each (not target itself).
+function(qza_linked_targets target out)
+  set(found ${${out}})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(linked ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(linked ${target} LINK_LIBRARIES)
+  endif()
+  foreach(library ${linked})
+    if(TARGET ${library} AND NOT library IN_LIST found)
+      list(APPEND found ${library})
+      qza_linked_targets(${library} found)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# name SOURCES...: the stub program from its own sources and every source of qza_shell's libraries,
+# with the include folders those libraries give their users.
 function(qza_musl_stub name)
   set(sources ${ARGN} stub_runtime_musl.cpp)
-  foreach(library qza_shell qza_archive qza_codec qza_foundation)
+  set(libraries qza_shell)
+  qza_linked_targets(qza_shell libraries)
+  set(includes)
+  foreach(library ${libraries})
+    get_target_property(dirs ${library} INTERFACE_INCLUDE_DIRECTORIES)
+    if(dirs)
+      list(APPEND includes ${dirs})
+    endif()
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
     get_target_property(dir ${library} SOURCE_DIR)
     get_target_property(files ${library} SOURCES)
     foreach(file ${files})
@@ -54,10 +85,7 @@ function(qza_musl_stub name)
                                   ${QZA_PER_BYTE_OPTIMIZATION})
     endif()
   endforeach()
-  get_target_property(foundation_binary qza_foundation BINARY_DIR)
-  target_include_directories(${name} PRIVATE
-    ${PROJECT_SOURCE_DIR}/shell ${PROJECT_SOURCE_DIR}/archive ${PROJECT_SOURCE_DIR}/codec/decoder
-    ${PROJECT_SOURCE_DIR}/codec/common ${PROJECT_SOURCE_DIR}/foundation ${foundation_binary})
+  target_include_directories(${name} PRIVATE ${includes})
 
   set(runtime)
   foreach(part crtbeginT.o crtend.o libstdc++.a libsupc++.a libgcc.a libgcc_eh.a)
