@@ -10,7 +10,8 @@
 
 class TransformWalk;
 
-// Source of a record's bytes: the reader's readData (which deciphers while an entry is enciphered).
+// Source of a record's bytes: the archive's data area as the reader presents it (deciphered while an
+// entry is enciphered; read record by record when blocks are decoded ahead).
 class DataStream {
 public:
     virtual ~DataStream() = default;
