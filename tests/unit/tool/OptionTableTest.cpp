@@ -1,11 +1,72 @@
-// The option table against what the parser finds and what the help shows.
+// The option table against everything that names options: the parser's lookup, the help and the
+// manual page (read from tool/data, as installed).
 #include "OptionTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 namespace {
 
 const Verb kVerbs[] = {Verb::list, Verb::test, Verb::extract, Verb::create, Verb::sfx};
+
+std::string dataFile(const std::string& name) {
+    const char* root = std::getenv("QZA_SOURCE_DIR");
+    std::ifstream file(std::string(root != nullptr ? root : QZA_SOURCE_DIR_FALLBACK) + "/tool/data/" + name);
+    if (!file) ADD_FAILURE() << "cannot read tool/data/" << name;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every spelling of every option `verb` takes, and those asking for help.
+std::set<std::string> tableSpellings(Verb verb) {
+    std::set<std::string> spellings(std::begin(kHelpSpellings), std::end(kHelpSpellings));
+    for (const OptionSpec& option : optionTable()) {
+        if ((option.verbs & verbBit(verb)) == 0) continue;
+        for (const std::string& spelling : optionSpellings(option)) spellings.insert(spelling);
+    }
+    return spellings;
+}
+
+std::set<std::string> tableSpellings() {
+    std::set<std::string> spellings;
+    for (Verb verb : kVerbs) {
+        const std::set<std::string> ofVerb = tableSpellings(verb);
+        spellings.insert(ofVerb.begin(), ofVerb.end());
+    }
+    return spellings;
+}
+
+// The options the manual page's OPTIONS section names in its tags (the line after each .TP), with
+// roff's escapes undone; "-1 .. -9" stands for each level.
+std::set<std::string> manualPageSpellings(const std::string& page) {
+    const size_t start = page.find("\n.SH OPTIONS\n");
+    const size_t end = page.find("\n.SH ", start + 1);
+    EXPECT_NE(start, std::string::npos);
+    std::istringstream lines(page.substr(start, end - start));
+    std::set<std::string> spellings;
+    bool tag = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!tag) {
+            tag = line == ".TP";
+            continue;
+        }
+        tag = false;
+        line = std::regex_replace(line, std::regex(R"(\\f[BIRP])"), "");
+        line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+        line = std::regex_replace(line, std::regex(R"(-1 " \.\. " -9)"), "-1 -2 -3 -4 -5 -6 -7 -8 -9");
+        const std::regex option(R"((^|[\s"])(--?[A-Za-z0-9][A-Za-z0-9-]*))");
+        for (std::sregex_iterator at(line.begin(), line.end(), option), done; at != done; ++at) {
+            spellings.insert((*at)[2]);
+        }
+    }
+    return spellings;
+}
 
 TEST(OptionTable, EachSpellingFindsItsOwnRowForEachOfItsVerbs) {
     for (const OptionSpec& option : optionTable()) {
@@ -46,6 +107,10 @@ TEST(OptionTable, HelpLinesStartTheirTextAtOneColumn) {
     EXPECT_NE(product.find("  --product-version N.N[.N[.N]]  Windows: the version"), std::string::npos);
     EXPECT_NE(product.find("record (default: --title,\n                      which also"), std::string::npos);
     EXPECT_EQ(optionHelpLines(Verb::list, OptionGroup::product), "");
+}
+
+TEST(OptionTable, ManualPageDocumentsExactlyTheTablesOptions) {
+    EXPECT_EQ(manualPageSpellings(dataFile("qza.1")), tableSpellings());
 }
 
 }  // namespace
