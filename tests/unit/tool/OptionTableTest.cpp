@@ -1,11 +1,12 @@
-// The option table against everything that names options: the parser's lookup, the help and the
-// manual page (read from tool/data, as installed).
+// The option table against everything that names options: the parser's lookup, the help, the
+// manual page and the bash completion (both read from tool/data, as installed).
 #include "OptionTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +24,13 @@ std::string dataFile(const std::string& name) {
     return text.str();
 }
 
+std::set<std::string> splitWords(const std::string& text) {
+    std::istringstream words(text);
+    std::set<std::string> result;
+    for (std::string word; words >> word;) result.insert(word);
+    return result;
+}
+
 // Every spelling of every option `verb` takes, and those asking for help.
 std::set<std::string> tableSpellings(Verb verb) {
     std::set<std::string> spellings(std::begin(kHelpSpellings), std::end(kHelpSpellings));
@@ -38,6 +46,15 @@ std::set<std::string> tableSpellings() {
     for (Verb verb : kVerbs) {
         const std::set<std::string> ofVerb = tableSpellings(verb);
         spellings.insert(ofVerb.begin(), ofVerb.end());
+    }
+    return spellings;
+}
+
+std::set<std::string> valueSpellings() {
+    std::set<std::string> spellings;
+    for (const OptionSpec& option : optionTable()) {
+        if (option.valueName == nullptr) continue;
+        for (const std::string& spelling : optionSpellings(option)) spellings.insert(spelling);
     }
     return spellings;
 }
@@ -64,6 +81,34 @@ std::set<std::string> manualPageSpellings(const std::string& page) {
         for (std::sregex_iterator at(line.begin(), line.end(), option), done; at != done; ++at) {
             spellings.insert((*at)[2]);
         }
+    }
+    return spellings;
+}
+
+// The completion's option words for each command, from _qza_options with $every filled in.
+std::map<std::string, std::set<std::string>> completionOptions(const std::string& script) {
+    std::smatch every;
+    EXPECT_TRUE(std::regex_search(script, every, std::regex(R"re(local every="([^"]*)")re")));
+    std::map<std::string, std::set<std::string>> options;
+    const std::regex verbLine(R"re(\n\s*([a-z]+)\) echo "([^"]*)" ;;)re");
+    for (std::sregex_iterator at(script.begin(), script.end(), verbLine), done; at != done; ++at) {
+        const std::string words = std::regex_replace((*at)[2].str(), std::regex(R"(\$every)"), every[1].str());
+        options[(*at)[1]] = splitWords(words);
+    }
+    return options;
+}
+
+// The patterns of the completion's `case $prev in`: the options whose value it completes.
+std::set<std::string> completionValueOptions(const std::string& script) {
+    const size_t start = script.find("case $prev in");
+    const size_t end = script.find("esac", start);
+    EXPECT_NE(start, std::string::npos);
+    const std::string block = script.substr(start, end - start);
+    std::set<std::string> spellings;
+    const std::regex patterns(R"(\n\s*([^\s)]+)\))");
+    for (std::sregex_iterator at(block.begin(), block.end(), patterns), done; at != done; ++at) {
+        std::istringstream names((*at)[1].str());
+        for (std::string name; std::getline(names, name, '|');) spellings.insert(name);
     }
     return spellings;
 }
@@ -111,6 +156,20 @@ TEST(OptionTable, HelpLinesStartTheirTextAtOneColumn) {
 
 TEST(OptionTable, ManualPageDocumentsExactlyTheTablesOptions) {
     EXPECT_EQ(manualPageSpellings(dataFile("qza.1")), tableSpellings());
+}
+
+TEST(OptionTable, CompletionOffersEachCommandExactlyItsOptions) {
+    const std::map<std::string, std::set<std::string>> offered = completionOptions(dataFile("qza.bash-completion"));
+    EXPECT_EQ(offered.size(), std::size(kVerbs));
+    for (Verb verb : kVerbs) {
+        const auto found = offered.find(verbName(verb));
+        ASSERT_NE(found, offered.end()) << verbName(verb);
+        EXPECT_EQ(found->second, tableSpellings(verb)) << verbName(verb);
+    }
+}
+
+TEST(OptionTable, CompletionTreatsTheWordAfterEachValueOptionAsItsValue) {
+    EXPECT_EQ(completionValueOptions(dataFile("qza.bash-completion")), valueSpellings());
 }
 
 }  // namespace
