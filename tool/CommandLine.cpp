@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "OptionTable.h"
 #include "VisibleText.h"
 
 namespace {
@@ -11,65 +12,19 @@ namespace {
 // What was typed, as the error shows it: quoted, control bytes made visible.
 std::string typed(const std::string& text) { return "'" + visibleText(text) + "'"; }
 
-enum Option : unsigned {
-    optOffset = 1u << 0,
-    optPasswordFile = 1u << 1,
-    optFormat = 1u << 2,
-    optStore = 1u << 3,
-    optEncryptHeader = 1u << 4,
-    optEncryptData = 1u << 5,
-    optThreads = 1u << 6,
-    optStub = 1u << 7,
-    optDestination = 1u << 8,
-    optOverwrite = 1u << 9,
-    optSkipExisting = 1u << 10,
-    optLevel = 1u << 11,
-    optOrder = 1u << 12,
-    optForce = 1u << 13,
-    optKeepBroken = 1u << 14,
-    optNoFollow = 1u << 15,
-    optExclude = 1u << 16,
-    optQuiet = 1u << 17,
-    optVerbose = 1u << 18,
-    optJson = 1u << 19,
-    optCp932Only = 1u << 20,
-    optTitle = 1u << 21,
-    optIcon = 1u << 22,
-    optProduct = 1u << 23,
-    optProductVersion = 1u << 24,
-    optFolder = 1u << 25,
-    optNoAsk = 1u << 26,
-    optLanguage = 1u << 27,
-    optRun = 1u << 28,
-    optRunArgument = 1u << 29,
-};
-
-// What a self-extractor made for a product is given (SfxSettings).
-constexpr unsigned kSfxSettingOptions = optTitle | optIcon | optProduct | optProductVersion | optFolder | optNoAsk |
-                                        optLanguage | optRun | optRunArgument;
-
-constexpr unsigned kEveryVerb = optQuiet | optVerbose;
-
-constexpr unsigned kCreateOptions =
-    optFormat | optStore | optEncryptHeader | optEncryptData | optPasswordFile | optThreads | optLevel | optOrder |
-    optNoFollow | optExclude | optCp932Only;
-
+// The verbs, read side first, then write side; their options are in the option table.
 struct VerbRule {
     const char* name;
     Verb verb;
-    unsigned options;
     bool takesPaths;  // ARCHIVE PATH... (at least one) rather than ARCHIVE [NAME|PATTERN...]
 };
 
 const VerbRule kVerbs[] = {
-    {"list", Verb::list, optOffset | optPasswordFile | optExclude | optJson, false},
-    {"create", Verb::create, kCreateOptions, true},
-    {"test", Verb::test, optOffset | optPasswordFile | optThreads | optExclude, false},
-    {"extract", Verb::extract,
-     optDestination | optOverwrite | optSkipExisting | optPasswordFile | optOffset | optThreads | optForce |
-         optKeepBroken | optExclude,
-     false},
-    {"sfx", Verb::sfx, kCreateOptions | optStub | kSfxSettingOptions, true},
+    {"list", Verb::list, false},
+    {"test", Verb::test, false},
+    {"extract", Verb::extract, false},
+    {"create", Verb::create, true},
+    {"sfx", Verb::sfx, true},
 };
 
 const VerbRule* findVerb(const std::string& name) {
@@ -77,51 +32,6 @@ const VerbRule* findVerb(const std::string& name) {
         if (name == candidate.name) return &candidate;
     }
     return nullptr;
-}
-
-struct OptionName {
-    const char* name;
-    Option option;
-    bool takesValue;
-};
-
-const OptionName kOptions[] = {
-    {"--offset", optOffset, true},
-    {"--password-file", optPasswordFile, true},
-    {"--format", optFormat, true},
-    {"--store", optStore, false},
-    {"--encrypt-header", optEncryptHeader, false},
-    {"--encrypt-data", optEncryptData, false},
-    {"--threads", optThreads, true},
-    {"--stub", optStub, true},
-    {"-C", optDestination, true},
-    {"--overwrite", optOverwrite, false},
-    {"--skip-existing", optSkipExisting, false},
-    {"--order", optOrder, true},
-    {"--force", optForce, false},
-    {"--keep-broken", optKeepBroken, false},
-    {"--no-follow", optNoFollow, false},
-    {"--cp932-only", optCp932Only, false},
-    {"--exclude", optExclude, true},
-    {"-q", optQuiet, false},
-    {"--quiet", optQuiet, false},
-    {"-v", optVerbose, false},
-    {"--verbose", optVerbose, false},
-    {"--json", optJson, false},
-    {"--title", optTitle, true},
-    {"--icon", optIcon, true},
-    {"--product", optProduct, true},
-    {"--product-version", optProductVersion, true},
-    {"--dest", optFolder, true},
-    {"--no-ask", optNoAsk, false},
-    {"--lang", optLanguage, true},
-    {"--run", optRun, true},
-    {"--run-arg", optRunArgument, true},
-};
-
-// "-1" to "-9": the compression level.
-bool isLevelOption(const std::string& argument) {
-    return argument.size() == 2 && argument[0] == '-' && argument[1] >= '1' && argument[1] <= '9';
 }
 
 // Decimal or 0x-prefixed hexadecimal, within [0, limit].
@@ -164,11 +74,11 @@ bool isProductVersion(const std::string& text) {
     return parts >= 1 && parts <= 4;
 }
 
-bool applyOption(Option option, const std::string& name, const std::string& value,
+bool applyOption(OptionId option, const std::string& name, const std::string& value,
                  CommandLine* line, std::string* error) {
     long long number = 0;
     switch (option) {
-    case optOffset:
+    case OptionId::offset:
         if (!parseNumber(value, 0x7FFFFFFF, &number)) {
             *error = "--offset needs a number from 0 to 2147483647, not " + typed(value);
             return false;
@@ -176,35 +86,35 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         line->offsetGiven = true;
         line->offset = static_cast<int32_t>(number);
         return true;
-    case optPasswordFile:
+    case OptionId::passwordFile:
         if (value.empty()) {
             *error = "--password-file needs a file name";
             return false;
         }
         line->passwordFile = value;
         return true;
-    case optFormat:
+    case OptionId::format:
         if (value != "0" && value != "1") {
             *error = "--format takes 0 or 1, not " + typed(value);
             return false;
         }
         line->formatVersion = value == "0" ? 0 : 1;
         return true;
-    case optStore: line->store = true; return true;
-    case optEncryptHeader: line->encryptHeader = true; return true;
-    case optEncryptData: line->encryptData = true; return true;
-    case optNoFollow: line->noFollow = true; return true;
-    case optCp932Only: line->cp932Only = true; return true;
-    case optExclude:
+    case OptionId::store: line->store = true; return true;
+    case OptionId::encryptHeader: line->encryptHeader = true; return true;
+    case OptionId::encryptData: line->encryptData = true; return true;
+    case OptionId::noFollow: line->noFollow = true; return true;
+    case OptionId::cp932Only: line->cp932Only = true; return true;
+    case OptionId::exclude:
         if (value.empty()) {
             *error = "--exclude needs a pattern";
             return false;
         }
         line->excludes.push_back(value);
         return true;
-    case optQuiet:
-    case optVerbose: {
-        const Verbosity wanted = option == optQuiet ? Verbosity::quiet : Verbosity::verbose;
+    case OptionId::quiet:
+    case OptionId::verbose: {
+        const Verbosity wanted = option == OptionId::quiet ? Verbosity::quiet : Verbosity::verbose;
         if (line->verbosity != Verbosity::normal && line->verbosity != wanted) {
             *error = "-q and -v exclude each other";
             return false;
@@ -212,43 +122,43 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         line->verbosity = wanted;
         return true;
     }
-    case optJson: line->json = true; return true;
-    case optThreads:
+    case OptionId::json: line->json = true; return true;
+    case OptionId::threads:
         if (!parseNumber(value, 256, &number) || number < 1) {
             *error = "--threads takes a number from 1 to 256, not " + typed(value);
             return false;
         }
         line->threads = static_cast<int32_t>(number);
         return true;
-    case optStub:
+    case OptionId::stub:
         if (value.empty()) {
             *error = "--stub needs windows, linux or a file name";
             return false;
         }
         line->stub = value;
         return true;
-    case optDestination:
+    case OptionId::destination:
         if (value.empty()) {
             *error = "-C needs a folder";
             return false;
         }
         line->destination = value;
         return true;
-    case optLevel: line->level = name[1] - '0'; return true;
-    case optOrder:
+    case OptionId::level: line->level = name[1] - '0'; return true;
+    case OptionId::order:
         if (value != "kind" && value != "path") {
             *error = "--order takes kind or path, not " + typed(value);
             return false;
         }
         line->pathOrder = value == "path";
         return true;
-    case optTitle:
-    case optIcon:
-    case optProduct:
-    case optFolder: {
-        std::string& setting = option == optTitle  ? line->sfx.title
-                               : option == optIcon ? line->sfx.icon
-                               : option == optProduct ? line->sfx.product
+    case OptionId::title:
+    case OptionId::icon:
+    case OptionId::product:
+    case OptionId::folder: {
+        std::string& setting = option == OptionId::title  ? line->sfx.title
+                               : option == OptionId::icon ? line->sfx.icon
+                               : option == OptionId::product ? line->sfx.product
                                                       : line->sfx.folder;
         if (value.empty() || !setting.empty()) {
             *error = name + (value.empty() ? " needs a value" : " may be given once");
@@ -257,7 +167,7 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         setting = value;
         return true;
     }
-    case optProductVersion:
+    case OptionId::productVersion:
         if (!isProductVersion(value)) {
             *error = "--product-version takes one to four numbers from 0 to 65535 with dots between them, not '" +
                      value + "'";
@@ -265,15 +175,15 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         }
         line->sfx.productVersion = value;
         return true;
-    case optNoAsk: line->sfx.noAsk = true; return true;
-    case optLanguage:
+    case OptionId::noAsk: line->sfx.noAsk = true; return true;
+    case OptionId::language:
         if (value != "ja" && value != "en") {
             *error = "--lang takes ja or en, not '" + value + "'";
             return false;
         }
         line->sfx.english = value == "en";
         return true;
-    case optRun:
+    case OptionId::run:
         if (value.empty() || line->sfx.runGiven) {
             *error = value.empty() ? "--run needs a program" : "--run may be given once (its arguments: --run-arg)";
             return false;
@@ -281,12 +191,12 @@ bool applyOption(Option option, const std::string& name, const std::string& valu
         line->sfx.runGiven = true;
         line->sfx.run = value;
         return true;
-    case optRunArgument: line->sfx.runArguments.push_back(value); return true;
-    case optForce: line->force = true; return true;
-    case optKeepBroken: line->keepBroken = true; return true;
-    case optOverwrite:
-    case optSkipExisting: {
-        ExistingFiles wanted = option == optOverwrite ? ExistingFiles::overwrite : ExistingFiles::skip;
+    case OptionId::runArgument: line->sfx.runArguments.push_back(value); return true;
+    case OptionId::force: line->force = true; return true;
+    case OptionId::keepBroken: line->keepBroken = true; return true;
+    case OptionId::overwrite:
+    case OptionId::skipExisting: {
+        ExistingFiles wanted = option == OptionId::overwrite ? ExistingFiles::overwrite : ExistingFiles::skip;
         if (line->existing != ExistingFiles::ask && line->existing != wanted) {
             *error = "--overwrite and --skip-existing exclude each other";
             return false;
@@ -338,7 +248,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
     }
     // "--help" anywhere before "--" asks for this verb's help, whatever else the line holds.
     for (size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
-        if (arguments[i] == "--help" || arguments[i] == "-h") {
+        if (arguments[i] == kHelpSpellings[0] || arguments[i] == kHelpSpellings[1]) {
             line->verb = Verb::help;
             line->helpVerb = rule->verb;
             return true;
@@ -367,26 +277,23 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine* li
             value = argument.substr(equals + 1);
             inlineValue = true;
         }
-        const OptionName levelOption = {argument.c_str(), optLevel, false};
-        const OptionName* option = isLevelOption(argument) ? &levelOption : nullptr;
-        for (const OptionName& candidate : kOptions) {
-            if (name == candidate.name) option = &candidate;
-        }
-        if (option == nullptr || ((rule->options | kEveryVerb) & option->option) == 0) {
+        const OptionSpec* option = findOption(rule->verb, name);
+        if (option == nullptr) {
             *error = typed(name) + " is not an option of '" + rule->name + "'";
             return false;
         }
-        if (option->takesValue && !inlineValue) {
+        const bool takesValue = option->valueName != nullptr;
+        if (takesValue && !inlineValue) {
             if (i + 1 >= arguments.size()) {
                 *error = name + " needs a value";
                 return false;
             }
             value = arguments[++i];
-        } else if (!option->takesValue && inlineValue) {
+        } else if (!takesValue && inlineValue) {
             *error = name + " takes no value";
             return false;
         }
-        if (!applyOption(option->option, name, value, line, error)) return false;
+        if (!applyOption(option->id, name, value, line, error)) return false;
     }
 
     if (!line->sfx.runArguments.empty() && !line->sfx.runGiven) {
