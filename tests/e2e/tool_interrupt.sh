@@ -9,7 +9,9 @@
 
 mkdir -p "$work/src/big"
 echo first > "$work/src/big/0-first.txt"
-seq 1 12000000 > "$work/src/big/1-large.txt"   # about 90 MB: several seconds of work either way
+# About 11 MB in eleven blocks: a few tenths of a second to compress or restore even on a fast
+# machine, so the polling below (every 10 ms) sees the file unfinished.
+seq 1 1500000 > "$work/src/big/1-large.txt"
 echo last > "$work/src/big/2-last.txt"
 
 # interrupt SIGNAL FOLDER FILE COMMAND...: runs qza, stops it once FILE in FOLDER holds more than 100
