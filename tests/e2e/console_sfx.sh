@@ -302,7 +302,8 @@ fi
 # 22. Decoding workers: an archive of several blocks restored with one worker and with two gives the
 # same files; damaged in a middle block, the same messages, exit code and files left behind.
 mkdir -p "$work/src22"
-seq 1 400000 | awk '{ print $1 * 7919 % 100003, "is entry", $1, "of the list" }' > "$work/src22/list.txt"
+# About 5 MB of text: five blocks, the damage in the third.
+seq 1 150000 | awk '{ print $1 * 7919 % 100003, "is entry", $1, "of the list" }' > "$work/src22/list.txt"
 printf 'after the list\n' > "$work/src22/tail.txt"
 make_sfx --order path "$work/blocks.sfx" "$work/src22/list.txt" "$work/src22/tail.txt"
 cp "$work/blocks.sfx" "$work/blocks-bad.sfx"
@@ -335,7 +336,8 @@ check "workers: damaged, the same files left" diff -r "$work/d22-blocks-bad-1" "
 # the first ten; every other file is restored. An older version of a broken file, overwritten with
 # yes, stays as it was.
 mkdir -p "$work/src23/many"
-for i in $(seq -w 1 300); do head -c 8192 /dev/urandom > "$work/src23/many/f$i.bin"; done
+head -c $((300 * 8192)) /dev/urandom |
+  split -b 8192 -a 3 --numeric-suffixes=1 --additional-suffix=.bin - "$work/src23/many/f"
 make_sfx --order path "$work/many.sfx" "$work/src23/many"
 size=$(stat -c %s "$work/many.sfx")
 dd if=/dev/zero of="$work/many.sfx" bs=128K count=1 seek=$(( start + (size - start) / 2 )) oflag=seek_bytes \
@@ -354,7 +356,7 @@ check "damaged block: and names the first ten, then the rest's count" \
 check "damaged block: nothing broken or temporary left behind" \
   [ "$(find "$work/d23a" -type f | wc -l)" = $((300 - nbroken)) ]
 check "damaged block: every other file restored" bash -c "
-  cd '$work/src23' && for f in many/*.bin; do [ ! -e '$work/d23a/'\$f ] || cmp -s \$f '$work/d23a/'\$f || exit 1; done"
+  cd '$work/d23a' && sha256sum many/*.bin | grep -v -x -F -f <(cd '$work/src23' && sha256sum many/*.bin) | (! grep -q .)"
 first_broken=$(printf '%s\n' "$broken" | head -1)
 mkdir -p "$work/d23b/many"
 echo older > "$work/d23b/$first_broken"
@@ -370,7 +372,7 @@ check "damaged block, overwriting: an intact file replaced" cmp -s "$work/src23/
 # The program is held still while the signal is sent, so that it is surely in the middle of the file.
 mkdir -p "$work/src26" "$work/d26"
 printf 'first\n' > "$work/src26/a-first.txt"
-seq 1 3000000 > "$work/src26/b-big.txt"
+seq 1 1500000 > "$work/src26/b-big.txt"   # 11 MB: long enough to be caught in the middle
 make_sfx -1 --order path "$work/big.sfx" "$work/src26/a-first.txt" "$work/src26/b-big.txt"
 QZA_SFX_WORKERS=1 "$work/big.sfx" -o "$work/d26" -y </dev/null >/dev/null 2>"$work/err" &
 pid=$!
