@@ -372,7 +372,10 @@ check "damaged block, overwriting: an intact file replaced" cmp -s "$work/src23/
 # The program is held still while the signal is sent, so that it is surely in the middle of the file.
 mkdir -p "$work/src26" "$work/d26"
 printf 'first\n' > "$work/src26/a-first.txt"
-seq 1 1500000 > "$work/src26/b-big.txt"   # 11 MB: long enough to be caught in the middle
+# 11 MB, long enough to be caught in the middle; a quarter of it in the sanitizer build, which
+# restores it about ten times slower.
+if [ -n "${QZA_SANITIZED:-}" ]; then lines=450000; else lines=1500000; fi
+seq 1 $lines > "$work/src26/b-big.txt"
 make_sfx -1 --order path "$work/big.sfx" "$work/src26/a-first.txt" "$work/src26/b-big.txt"
 QZA_SFX_WORKERS=1 "$work/big.sfx" -o "$work/d26" -y </dev/null >/dev/null 2>"$work/err" &
 pid=$!

@@ -10,8 +10,10 @@
 mkdir -p "$work/src/big"
 echo first > "$work/src/big/0-first.txt"
 # About 11 MB in eleven blocks: a few tenths of a second to compress or restore even on a fast
-# machine, so the polling below (every 10 ms) sees the file unfinished.
-seq 1 1500000 > "$work/src/big/1-large.txt"
+# machine, so the polling below (every 10 ms) sees the file unfinished. The sanitizer build is
+# about eight times slower, so a quarter of it (three blocks) takes longer there still.
+if [ -n "${QZA_SANITIZED:-}" ]; then lines=450000; else lines=1500000; fi
+seq 1 $lines > "$work/src/big/1-large.txt"
 echo last > "$work/src/big/2-last.txt"
 
 # interrupt SIGNAL FOLDER FILE COMMAND...: runs qza, stops it once FILE in FOLDER holds more than 100
