@@ -25,8 +25,7 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
 }
 export LC_ALL=C.UTF-8
-write_failed='おしらせ: ファイルの書き込みに失敗しました。'
-failed='おしらせ: 復元処理に失敗しました。'
+. "$(dirname "$0")/stub_helpers.inc"
 
 # Three files restored in this order: 512 KiB that fit, 3 MiB that do not, a small one after them.
 src=$work/src
@@ -34,8 +33,7 @@ mkdir -p "$src"
 head -c 524288 /dev/urandom > "$src/a-first.bin"
 head -c 3145728 /dev/urandom > "$src/b-big.bin"
 printf 'last\n' > "$src/c-last.txt"
-(cd "$src" && "$qza" sfx --stub "$stub" "$work/pack.sfx" a-first.bin b-big.bin c-last.txt >/dev/null) ||
-  { echo "FAIL qza sfx"; exit 1; }
+(cd "$src" && make_sfx "$work/pack.sfx" a-first.bin b-big.bin c-last.txt) || exit 1
 
 run() {  # run DEST [LIMIT_KIB]: the stub restores into DEST, stderr into $work/err
   if [ $# -ge 2 ]; then
@@ -47,9 +45,7 @@ run() {  # run DEST [LIMIT_KIB]: the stub restores into DEST, stderr into $work/
 }
 # The write failure, then the failure message, no other notice, and the failure's exit code.
 messages_are_write_then_failed() {
-  [ "$(cat "$work/rc")" = 2 ] || { echo "     exit code $(cat "$work/rc")"; return 1; }
-  [ "$(grep -F おしらせ "$work/err" | tr -d '\r')" = "$(printf '%s\n%s' "$write_failed" "$failed")" ] ||
-    { echo "     stderr: $(cat "$work/err")"; false; }
+  exit_is 2 && notices_are "$stub_write_failed" "$stub_failed"
 }
 # The first file whole, nothing of the big one (under its name or a temporary one), the last one
 # never made.
@@ -88,12 +84,11 @@ if tmpfs_at "$work/small" 256k; then
   pages=$(stat -f -c %a "$work/small")
   for i in $(seq 1 $((pages - 2))); do printf x > "$work/src2/a/$i"; done
   head -c 65536 /dev/urandom > "$work/src2/z/big.bin"
-  "$qza" sfx --store --order path --stub "$stub" "$work/full.sfx" "$work/src2/a" "$work/src2/z" >/dev/null
-  printf '%s\ny\n' "$work/small" | "$work/full.sfx" >/dev/null 2>"$work/err"
-  echo $? > "$work/rc"
+  make_sfx --store --order path "$work/full.sfx" "$work/src2/a" "$work/src2/z"
+  sfx_run "$work/full.sfx" "$work/small\ny\n"
   check "disk full: the question, the write failure, then the failure message" bash -c "
-    [ \"\$(grep -F おしらせ '$work/err' | tail -n +2 | tr -d '\r')\" = '$write_failed
-$failed' ] && [ \"\$(cat '$work/rc')\" = 2 ]"
+    [ \"\$(grep -F おしらせ '$work/err' | tail -n +2 | tr -d '\r')\" = '$stub_write_failed
+$stub_failed' ] && [ \"\$(cat '$work/rc')\" = 2 ]"
   check "disk full: the file and the reason named" named "$work/small/z/big.bin" 'No space left on device'
   check "disk full: the older file intact" [ "$(cat "$work/small/z/big.bin")" = older ]
   check "disk full: no temporary file left" [ -z "$(find "$work/small" -name '*.part')" ]
@@ -102,9 +97,8 @@ $failed' ] && [ \"\$(cat '$work/rc')\" = 2 ]"
   # 3. Not enough room for what the archive holds: said before anything is written.
   free=$(( $(stat -f -c '%a * %S' "$work/small") ))
   free=$(echo "$free" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')
-  "$work/pack.sfx" -o "$work/small/out" -y </dev/null >/dev/null 2>"$work/err"
-  echo $? > "$work/rc"
-  check "no room: exit code 2" [ "$(cat "$work/rc")" = 2 ]
+  sfx_run "$work/pack.sfx" "" -o "$work/small/out" -y
+  check "no room: exit code 2" exit_is 2
   check "no room: said, with what is needed and what is free" bash -c "
     grep -q -x -F '展開先の空き容量が足りません。' '$work/err' &&
     grep -q -x -F '必要な容量: 3,670,021 バイト' '$work/err' &&

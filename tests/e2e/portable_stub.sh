@@ -19,16 +19,15 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
 }
 export LC_ALL=C.UTF-8
+. "$(dirname "$0")/stub_helpers.inc"
 
 echo "stub: $(stat -c %s "$stub") bytes; ldd: $(ldd "$stub" 2>&1 | tr -s '\t\n' '  ')"
 check "no dynamic section: nothing to load at start" [ -z "$(readelf -d "$stub" 2>/dev/null | grep NEEDED)" ]
 check "no interpreter" [ -z "$(readelf -l "$stub" 2>/dev/null | grep -i interpreter)" ]
 check "stripped: no symbol table" [ -z "$(readelf -S "$stub" 2>/dev/null | grep -F .symtab)" ]
 
-mkdir -p "$work/src/日本語/ソフト"
-printf 'text\n' > "$work/src/日本語/ソフト/表.txt"
-head -c 100000 /dev/urandom > "$work/src/日本語/乱数.bin"
-"$qza" sfx --stub "$stub" "$work/pack.sfx" "$work/src/日本語" >/dev/null || { echo "FAIL qza sfx"; exit 1; }
+stub_sample "$work/src"
+make_sfx "$work/pack.sfx" "$work/src/日本語フォルダ"
 
 mkdir -p "$root/proc"
 cp "$work/pack.sfx" "$root/"
@@ -38,23 +37,23 @@ if ! chroot "$root" /pack.sfx -h >/dev/null 2>&1 || ! mount -t proc proc "$root/
 fi
 check "the root holds nothing else" [ "$(ls -A "$root" | tr '\n' ' ')" = "pack.sfx proc " ]
 
-chroot "$root" /pack.sfx -o /out -y -q </dev/null >"$work/out" 2>"$work/err"
-check "restore inside the bare root: exit code 0" [ $? = 0 ]
+sfx_run chroot "" "$root" /pack.sfx -o /out -y -q
+check "restore inside the bare root: exit code 0" exit_is 0
 check "restore inside the bare root: the files, Japanese names and all" \
-  diff -r "$work/src/日本語" "$root/out/日本語"
-chroot "$root" /pack.sfx -l </dev/null >"$work/out" 2>"$work/err"
+  diff -r "$work/src/日本語フォルダ" "$root/out/日本語フォルダ"
+sfx_run chroot "" "$root" /pack.sfx -l
 check "list inside the bare root: names decoded without conversion modules" \
-  [ "$(sort "$work/out")" = "$(printf '%s\n' '日本語\ソフト\表.txt' '日本語\乱数.bin')" ]
-chroot "$root" /pack.sfx -t </dev/null >"$work/out" 2>"$work/err"
-check "test inside the bare root: exit code 0" [ $? = 0 ]
+  [ "$(sort "$work/out")" = "$(stub_sample_list)" ]
+sfx_run chroot "" "$root" /pack.sfx -t
+check "test inside the bare root: exit code 0" exit_is 0
 check "test inside the bare root: the window title and the full bar, in UTF-8" \
   [ "$(cat "$work/err")" = "$(printf 'QZA Self Extracter\n[%s]' "$(printf '#%.0s' $(seq 1 40))")" ]
 
 # Without /proc the program cannot find its own file: a failure it reports, not a crash.
 umount "$root/proc"
-chroot "$root" /pack.sfx -o /out2 </dev/null >"$work/out" 2>"$work/err"
-check "without /proc: exit code 2" [ $? = 2 ]
-check "without /proc: the failure message" grep -q -F '復元処理に失敗しました。' "$work/err"
+sfx_run chroot "" "$root" /pack.sfx -o /out2
+check "without /proc: exit code 2" exit_is 2
+check "without /proc: the failure message" notices_are "$stub_failed"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

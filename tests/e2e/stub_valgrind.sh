@@ -11,18 +11,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 export LC_ALL=C.UTF-8
+. "$(dirname "$0")/stub_helpers.inc"
 vg=(valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all)
 
-mkdir -p "$work/src/資料"
-for i in $(seq 1 3000); do echo "line $i"; done > "$work/src/資料/文章.txt"
-head -c 200000 /dev/urandom > "$work/src/rand.bin"
-: > "$work/src/empty.dat"
+stub_sample "$work/src"
 : > "$work/empty.pw"
+make_sfx "$work/pack.sfx" "$work/src"
 # qza sfx refuses to encipher data the stub cannot restore: the enciphered archive is appended by hand.
-(cd "$work" && "$qza" sfx --stub "$stub" pack.sfx src >/dev/null &&
-  "$qza" create --encrypt-data --password-file empty.pw enc.qza src >/dev/null 2>&1 &&
-  cat "$stub" enc.qza > enc.sfx && chmod +x enc.sfx) ||
-  { echo "FAIL qza sfx"; exit 1; }
+"$qza" create --encrypt-data --password-file "$work/empty.pw" "$work/enc.qza" "$work/src" >/dev/null 2>&1 &&
+  append_sfx "$work/enc.sfx" "$work/enc.qza" || { echo "FAIL qza create --encrypt-data"; exit 1; }
 head -c $(( $(stat -c %s "$work/pack.sfx") - 5000 )) "$work/pack.sfx" > "$work/short.sfx"
 chmod +x "$work/short.sfx"
 mkdir "$work/d" "$work/d-short" "$work/d-enc" "$work/d-bare" "$work/d-limit"

@@ -9,7 +9,11 @@
 
 mkdir -p "$work/src/big"
 echo first > "$work/src/big/0-first.txt"
-seq 1 12000000 > "$work/src/big/1-large.txt"   # about 90 MB: several seconds of work either way
+# About 11 MB in eleven blocks: a few tenths of a second to compress or restore even on a fast
+# machine, so the polling below (every 10 ms) sees the file unfinished. The sanitizer build is
+# about eight times slower, so a quarter of it (three blocks) takes longer there still.
+if [ -n "${QZA_SANITIZED:-}" ]; then lines=450000; else lines=1500000; fi
+seq 1 $lines > "$work/src/big/1-large.txt"
 echo last > "$work/src/big/2-last.txt"
 
 # interrupt SIGNAL FOLDER FILE COMMAND...: runs qza, stops it once FILE in FOLDER holds more than 100

@@ -51,15 +51,16 @@ for threads in 1 2; do
   check "same tree, $threads threads: same archive" cmp "$work/a--format1.qza" "$work/again$threads.qza"
 done
 
-# Several operands: each under its own last name; a trailing slash changes nothing.
-q create "$work/multi.qza" "$work/src/日本語/ソフト/" "$work/src/日本語/zero"
+# Several operands: each under its own last name; a trailing slash changes nothing. (Small ones: the
+# names are what counts here.)
+q create "$work/multi.qza" "$work/src/日本語/small/" "$work/src/日本語/zero"
 check "two operands: create" rc_is 0
 q list "$work/multi.qza"
-check "folder operand under its last name" out_has '  ソフト\文章.txt'
+check "folder operand under its last name" out_has '  small\f40'
 check "file operand under its own name" out_has '  zero'
 
 # The archive written inside the tree being stored does not store itself.
-cp -r "$work/src/日本語" "$work/self"
+cp -r "$work/src/日本語/small" "$work/self"
 q create "$work/self/self.qza" "$work/self"
 check "archive inside its tree: create" rc_is 0
 q list "$work/self/self.qza"

@@ -6,6 +6,7 @@
 #   tool_sfx.sh QZA [LINUX_STUB]
 . "$(dirname "$0")/tool_common.inc"
 stub=${2:-}
+. "$(dirname "$0")/stub_helpers.inc"
 
 archive_start() {  # archive_start FILE: the value behind the first "QZASTART" marker
   local at
@@ -36,7 +37,8 @@ for format in 0 1; do
   check "QZA$format: extract from the sfx" same_tree "$work/src" "$work/x$format"
   # The self-extractor itself, destination typed on its stdin.
   mkdir "$work/run$format"
-  printf '%s\n' "$work/run$format" | "$out" >/dev/null 2>&1
+  sfx_run "$out" "$work/run$format\n"
+  check "QZA$format: the self-extractor's exit code" exit_is 0
   check "QZA$format: the self-extractor restores the tree" same_tree "$work/src" "$work/run$format"
 done
 

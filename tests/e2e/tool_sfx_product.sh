@@ -13,14 +13,7 @@ if [ -z "$stub" ]; then
   echo "skipped: no console stub"
   exit 0
 fi
-# sfx_run SFX INPUT [ARGS...]: the self-extractor with INPUT on stdin; stderr into $work/err,
-# stdout into $work/out, exit code into $rc.
-sfx_run() {
-  local sfx=$1 input=$2
-  shift 2
-  printf '%b' "$input" | "$sfx" "$@" >"$work/out" 2>"$work/err"
-  rc=$?
-}
+. "$(dirname "$0")/stub_helpers.inc"
 
 # The product: a script that writes where it ran and each argument on a line of its own, then ends
 # with the exit code given in PROBE_EXIT (7 without it); a stored file with a line no other has, so

@@ -6,10 +6,14 @@
 . "$(dirname "$0")/tool_common.inc"
 command -v script >/dev/null || { echo "skip: script(1) is not installed"; exit 0; }
 
-# tty INPUT COMMAND: runs COMMAND on a pseudo-terminal, typing INPUT (lines separated by \n) after
-# a pause for the prompt; the terminal's output goes to $work/tty, the exit code to $rc.
+# tty INPUT COMMAND: runs COMMAND on a pseudo-terminal, typing INPUT (lines separated by \n) once
+# its question shows (a password or the overwrite question; at most 20 s), and a moment later, as
+# the echo is turned off just after a password's prompt is written; the terminal's output goes to
+# $work/tty, the exit code to $rc.
 tty() {
-  (sleep 2; printf "%b" "$1"; sleep 0.5) | script -qec "$2" /dev/null > "$work/tty" 2>&1
+  : > "$work/tty"
+  (for _ in $(seq 1 400); do grep -qE 'Password|Overwrite them' "$work/tty" && break; sleep 0.05; done
+   sleep 0.3; printf "%b" "$1"; sleep 0.5) | script -qec "$2" /dev/null > "$work/tty" 2>&1
   rc=$?
 }
 tty_has() { grep -qF -- "$1" "$work/tty" || { echo "     terminal lacks '$1':"; cat -A "$work/tty" | head; false; }; }
