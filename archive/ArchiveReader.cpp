@@ -136,11 +136,8 @@ int32_t ArchiveReader::failLoad(ReaderFailure cause) {
     return 0;
 }
 
-int32_t ArchiveReader::askToGoOn(int32_t code) {
-    if (!notifyCallback) {
-        return 0;
-    }
-    return notifyCallback(code, std::string()) == 0 ? 1 : 0;
+int32_t ArchiveReader::askToGoOn(CatalogQuestion question) {
+    return eventsOrDefaults().catalogGoOn(question) ? 1 : 0;
 }
 
 int32_t ArchiveReader::loadCatalog() {
@@ -175,7 +172,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         formatVersion = 0;
     } else if (head[3] == '1') {
         formatVersion = 1;
-    } else if (!askToGoOn(notifyUnknownVersion)) {
+    } else if (!askToGoOn(CatalogQuestion::unknownVersion)) {
         return failLoad(ReaderFailure::headerRefused);
     }
 
@@ -207,7 +204,7 @@ int32_t ArchiveReader::loadCatalogBody() {
     if (enciphered) {
         if (!headerPasswordGiven) {
             passwordError = 1;
-            if (!askToGoOn(notifyPasswordNeeded)) {
+            if (!askToGoOn(CatalogQuestion::passwordNeeded)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
@@ -256,7 +253,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         cipher.apply(nameData, nameSize);
         if (loadLE32(nameData + nameSize - 8) != 0) {
             passwordError = 1;
-            if (!askToGoOn(notifyWrongPassword)) {
+            if (!askToGoOn(CatalogQuestion::wrongPassword)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
@@ -265,7 +262,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         crc = crcTable.update(nameData, nameSize - 4, crc);
         if (crc != loadLE32(nameData + nameSize - 4)) {
             crcError = 1;
-            if (!askToGoOn(notifyCatalogCrcError)) {
+            if (!askToGoOn(CatalogQuestion::crcFailed)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }

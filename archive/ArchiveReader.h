@@ -1,7 +1,7 @@
 // ArchiveReader: the one object through which an archive is read and restored. The caller fills in
 // paths, offset, options and callbacks; the reader owns the archive file, the header lists, the work
 // buffers, its CRC table and its cipher. Operations return 1 for success and 0 for failure; questions
-// for the user go out as events through notifyCallback. Outputs are always staged (StagedOutputs.h).
+// for the user go out through the caller's ExtractionEvents. Outputs are always staged (StagedOutputs.h).
 // Single-threaded; not safe for concurrent use.
 #pragma once
 #include <cstdint>
@@ -14,31 +14,10 @@
 #include "BlockDecoder.h"
 #include "Crc32.h"
 #include "EntryNames.h"
+#include "ExtractionEvents.h"
 #include "KeystreamCipher.h"
 #include "KolFile.h"
 #include "StagedOutputs.h"
-
-using ProgressCallback = int32_t (*)(uint32_t done, uint32_t total);
-// The text of an event is empty or an output path (a system path, UTF-8; see platform_fs.h).
-using NotifyCallback = int32_t (*)(int32_t code, std::string text);
-// Asked before each entry, each block and each stored chunk: 0 stops the run where it is (the file
-// being written is taken back, the files already restored stay), anything else goes on.
-using KeepGoingCallback = int32_t (*)();
-
-enum : int32_t {
-    notifyEntryStart = 18,
-    notifyFileCrcError = 20,
-    notifyCatalogCrcError = 21,
-    notifyUnknownVersion = 22,
-    notifyOutputExists = 24,
-    notifyWriteFailed = 25,
-    notifyPasswordNeeded = 26,
-    notifyWrongPassword = 27,
-    notifyEntryPasswordMissing = 28,
-};
-
-// Answers to notifyOutputExists.
-enum : int32_t { answerOverwrite = 0, answerSkip = 1, answerStop = 2 };
 
 // Why the last failed operation failed, for callers that explain failures to a user. The system's
 // own results stay 1/0 and events; this only adds the cause.
@@ -48,13 +27,13 @@ enum class ReaderFailure {
     notAnArchive,      // no "QZA" at archiveOffset (or a short head)
     headerTruncated,   // the header runs past the end of the file
     headerMalformed,   // sizes in the header do not fit together
-    headerRefused,     // an event (21, 22, 26, 27) was answered with stop, or could not be asked
+    headerRefused,     // a header question (CatalogQuestion) was answered no, or could not be asked
     unsafeName,        // an entry name that cannot be restored safely (nameFault says why)
     dataDamaged,       // a block record failed (blockError, failedBlock); a short read of the data
-    passwordMissing,   // an enciphered entry and no password (event 28)
-    writeFailed,       // an output file could not be created or written (event 25; systemError)
-    stopped,           // answer 2 to event 24
-    interrupted,       // keepGoingCallback answered 0
+    passwordMissing,   // an enciphered entry and no password (entryPasswordMissing)
+    writeFailed,       // an output file could not be created or written (writeFailed; systemError)
+    stopped,           // ExistingAnswer::stop to outputExists
+    interrupted,       // keepGoing answered false
     wrongPassword,     // the first enciphered data does not decode before anything is written
     noBuffers,         // allocateBuffers was not called or failed
     noMemory,          // memory for the header or a path ran out
@@ -93,9 +72,8 @@ public:
     std::string archivePath;
     std::string destinationPath;
     int32_t archiveOffset = 0;
-    ProgressCallback progressCallback = nullptr;
-    NotifyCallback notifyCallback = nullptr;
-    KeepGoingCallback keepGoingCallback = nullptr;
+    // Not owned; told and asked what the run meets (see ExtractionEvents.h). Null: the defaults.
+    ExtractionEvents* events = nullptr;
     int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
     // Not owned. What the caller chose about staged outputs; null: the defaults (a file that fails
     // its CRC check is removed, and nobody is told of temporary files).
@@ -160,11 +138,11 @@ private:
     int32_t closeArchive();
     int32_t failLoad(ReaderFailure cause);
     int32_t loadCatalogBody();
-    // 1: go on; 0: the event was answered with stop or could not be asked.
-    int32_t askToGoOn(int32_t code);
+    // 1: go on; 0: the question was answered no, or could not be asked.
+    int32_t askToGoOn(CatalogQuestion question);
+    ExtractionEvents& eventsOrDefaults() { return events != nullptr ? *events : noEvents_; }
 
     // Extraction, step by step (Extraction.cpp).
-    enum class Existing { write, skip, stop };
     std::string destinationPrefix() const;
     struct OutputPlace {
         std::string path;    // the full output path (system path), for events and messages
@@ -180,7 +158,7 @@ private:
     bool stopAsked();
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
     bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
-    Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
+    ExistingAnswer settleExisting(size_t index, const std::string& outputPath, platform::NodeKind existing);
     bool crcMatches(const ArchiveEntry& entry) const;
     void noteCrc(size_t index, const std::string& outputPath);
     int32_t skipEntry(size_t index, int64_t& dataConsumed);
@@ -234,6 +212,7 @@ private:
     BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
     OutputFolders* outputs_ = nullptr;   // the folders of the run that is writing
     StagedOutputs defaultStaging_;
+    ExtractionEvents noEvents_;
 
     DataPump dataPump_{*this};
 };

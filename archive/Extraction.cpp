@@ -68,19 +68,17 @@ int32_t ArchiveReader::failData(BlockError cause) {
     return fail(ReaderFailure::dataDamaged, failureDetail);
 }
 
-// Event 25 and a failed run: the output could not be made or written, for the system's reason cause
-// (0: none to tell, such as a name that is no text).
+// writeFailed told and a failed run: the output could not be made or written, for the system's
+// reason cause (0: none to tell, such as a name that is no text).
 int32_t ArchiveReader::failWrite(const std::string& outputPath, uint32_t cause) {
     systemError = cause;
-    if (notifyCallback) {
-        notifyCallback(notifyWriteFailed, outputPath);
-    }
+    eventsOrDefaults().writeFailed(currentEntry_, outputPath, cause);
     return fail(ReaderFailure::writeFailed, outputPath);
 }
 
-// The caller's keepGoingCallback asked; a stop ends the run as interrupted where it is.
+// The caller's keepGoing asked; a stop ends the run as interrupted where it is.
 bool ArchiveReader::stopAsked() {
-    if (keepGoingCallback == nullptr || keepGoingCallback() != 0) {
+    if (eventsOrDefaults().keepGoing()) {
         return false;
     }
     fail(ReaderFailure::interrupted, failureDetail);
@@ -308,7 +306,7 @@ int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
 }
 
 // Each entry passes through: output path, its folder (levels opened or made below the destination,
-// never through a link), event 18, existence settled (overwrite, skip or stop), temporary file
+// never through a link), entryStarting, existence settled (overwrite, skip or stop), temporary file
 // created, data delivered, CRC checked, time and attributes set, file renamed into place and closed.
 int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed) {
     currentEntry_ = index;
@@ -323,9 +321,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         return skipEntry(index, dataConsumed);
     }
     if (testOnly) {
-        if (notifyCallback) {
-            notifyCallback(notifyEntryStart, outputPath);
-        }
+        eventsOrDefaults().entryStarting(index, outputPath);
         runningCrc = 0;
         failureDetail = outputPath;
         if (!deliverEntry(index, nullptr, dataConsumed)) {
@@ -342,19 +338,17 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     }
     const platform::Folder* folder = outputs_->reach(place.levels, true);
     const uint32_t folderError = folder == nullptr ? platform::lastSystemError() : 0;
-    if (notifyCallback) {
-        notifyCallback(notifyEntryStart, outputPath);
-    }
+    eventsOrDefaults().entryStarting(index, outputPath);
     runningCrc = 0;
     failureDetail = outputPath;
     if (folder == nullptr) {
         // A level missing and not made, a link or no folder.
         return failWrite(outputPath, folderError);
     }
-    switch (settleExisting(outputPath, platform::nodeKind(*folder, place.leaf))) {
-    case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
-    case Existing::skip: return skipEntry(index, dataConsumed);
-    case Existing::write: break;
+    switch (settleExisting(index, outputPath, platform::nodeKind(*folder, place.leaf))) {
+    case ExistingAnswer::stop: return fail(ReaderFailure::stopped, outputPath);
+    case ExistingAnswer::skip: return skipEntry(index, dataConsumed);
+    case ExistingAnswer::overwrite: break;
     }
     StagedOutputs& outputs = staging != nullptr ? *staging : defaultStaging_;
     StagedOutput output(outputs, *folder, place.leaf);
@@ -389,30 +383,20 @@ bool ArchiveReader::crcMatches(const ArchiveEntry& entry) const {
     return !verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc;
 }
 
-// Event 20 for an entry whose restored bytes fail their CRC check; the run goes on.
+// fileCrcFailed for an entry whose restored bytes fail their CRC check; the run goes on.
 void ArchiveReader::noteCrc(size_t index, const std::string& outputPath) {
     if (!crcMatches(entries[index])) {
         ++crcFailures;
-        if (notifyCallback) {
-            notifyCallback(notifyFileCrcError, outputPath);
-        }
+        eventsOrDefaults().fileCrcFailed(index, outputPath);
     }
 }
 
-// Event 24 for an output that exists (a file, a link, anything), and what its answer means. Without
-// a callback an existing file or link is replaced without a question.
-ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputPath, platform::NodeKind existing) {
-    if (!notifyCallback || existing == platform::NodeKind::none) {
-        return Existing::write;
+// outputExists asked for an output that exists (a file, a link, anything); nothing there is written.
+ExistingAnswer ArchiveReader::settleExisting(size_t index, const std::string& outputPath, platform::NodeKind existing) {
+    if (existing == platform::NodeKind::none) {
+        return ExistingAnswer::overwrite;
     }
-    const int32_t answer = notifyCallback(notifyOutputExists, outputPath);
-    if (answer == answerStop) {
-        return Existing::stop;
-    }
-    if (answer == answerSkip) {
-        return Existing::skip;
-    }
-    return Existing::write;
+    return eventsOrDefaults().outputExists(index, outputPath);
 }
 
 // Stage 3's position table and the block output buffer carry over from entry to entry in both
@@ -434,9 +418,7 @@ int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataC
     const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
     dataPump_.deciphering = enciphered;
     if (enciphered && !passwordGiven) {
-        if (notifyCallback) {
-            notifyCallback(notifyEntryPasswordMissing, std::string());
-        }
+        eventsOrDefaults().entryPasswordMissing(index);
         return fail(ReaderFailure::passwordMissing, failureDetail);
     }
     if (formatVersion == 1) {
@@ -497,10 +479,8 @@ void ArchiveReader::writeOutput(KolFile* output, const uint8_t* bytes, uint32_t 
 }
 
 void ArchiveReader::reportProgress(uint32_t count) {
-    if (progressCallback) {
-        progressDone += count;
-        progressCallback(progressDone, progressTotal);
-    }
+    progressDone += count;
+    eventsOrDefaults().progress(progressDone, progressTotal);
 }
 
 BlockResult ArchiveReader::nextBlock() {

@@ -18,28 +18,13 @@
 #include "platform_fs.h"
 #include "platform_thread.h"
 
-ReaderSession* ReaderSession::active_ = nullptr;
-
 ReaderSession::ReaderSession(const CommandLine& commandLine)
     : commandLine_(commandLine),
       progress_(console::isTerminal(console::Stream::error) && commandLine.verbosity == Verbosity::normal) {
-    active_ = this;
-    reader.notifyCallback = &ReaderSession::onNotify;
-    reader.progressCallback = &ReaderSession::onProgress;
+    reader.events = this;
 }
 
-ReaderSession::~ReaderSession() {
-    if (active_ == this) active_ = nullptr;
-}
-
-int32_t ReaderSession::onNotify(int32_t code, std::string text) {
-    return active_ != nullptr ? active_->answer(code, text) : 1;
-}
-
-int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
-    if (active_ != nullptr) active_->progress_.update(done, total);
-    return 1;
-}
+ReaderSession::~ReaderSession() = default;
 
 bool ReaderSession::open() {
     fromStandardInput_ = commandLine_.archive == "-";
@@ -130,8 +115,7 @@ bool ReaderSession::run() {
         message_ = "not enough memory for the work buffers";
         return false;
     }
-    events_.clear();
-    nextEntry_ = 0;
+    passwordAsked_ = wrongPasswordSeen_ = catalogCrcFailed_ = false;
     filesDone_ = bytesDone_ = filesLeft_ = 0;
     // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
     // block's walk is interleaved with the next one's stage 1 on this thread.
@@ -150,60 +134,64 @@ bool ReaderSession::run() {
     return true;
 }
 
-int32_t ReaderSession::answer(int32_t code, const std::string& text) {
-    events_.push_back(code);
-    switch (code) {
-    case notifyFileCrcError:
+void ReaderSession::fileCrcFailed(size_t, const std::string& outputPath) {
+    progress_.finish();
+    crcFailures_.push_back(platform::nativePathFromSystem(outputPath));
+    console::write(console::Stream::error, "qza: CRC error: " + visibleText(crcFailures_.back()) +
+                                               (crcFileRemoved() ? " (removed)\n" : "\n"));
+}
+
+void ReaderSession::entryStarting(size_t index, const std::string&) {
+    currentEntry_ = index;
+    ++filesDone_;
+    bytesDone_ += reader.entries[index].size;
+    if (commandLine_.verbosity == Verbosity::verbose) {
         progress_.finish();
-        crcFailures_.push_back(platform::nativePathFromSystem(text));
-        console::write(console::Stream::error, "qza: CRC error: " + visibleText(crcFailures_.back()) +
-                                                   (crcFileRemoved() ? " (removed)\n" : "\n"));
-        return 1;
-    case notifyEntryStart:
-        // Start events come for the selected entries, in entry order.
-        while (nextEntry_ < reader.entries.size() && !isSelected(nextEntry_)) ++nextEntry_;
-        currentEntry_ = nextEntry_++;
-        if (currentEntry_ >= reader.entries.size()) return 0;
-        ++filesDone_;
-        bytesDone_ += reader.entries[currentEntry_].size;
-        if (commandLine_.verbosity == Verbosity::verbose) {
-            progress_.finish();
-            reportVerbose(platform::nativePathFromSystem(reader.nameText(currentEntry_)));
-        }
-        return 0;
-    case notifyOutputExists:
-        if (existing != ExistingFiles::skip) return answerOverwrite;
-        if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
-            --filesDone_;
-            bytesDone_ -= reader.entries[currentEntry_].size;
-            ++filesLeft_;
-        }
-        return answerSkip;
-    case notifyPasswordNeeded: {
-        if (reader.headerPasswordGiven) return 0;
+        reportVerbose(platform::nativePathFromSystem(reader.nameText(index)));
+    }
+}
+
+ExistingAnswer ReaderSession::outputExists(size_t index, const std::string&) {
+    if (existing != ExistingFiles::skip) return ExistingAnswer::overwrite;
+    // The entry was counted as done when it started; it is left instead.
+    if (filesDone_ != 0 && index == currentEntry_) {
+        --filesDone_;
+        bytesDone_ -= reader.entries[index].size;
+        ++filesLeft_;
+    }
+    return ExistingAnswer::skip;
+}
+
+bool ReaderSession::catalogGoOn(CatalogQuestion question) {
+    switch (question) {
+    case CatalogQuestion::passwordNeeded: {
+        passwordAsked_ = true;
+        if (reader.headerPasswordGiven) return true;
         // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
         // a wrong guess then ends in the wrong-password refusal.
-        if (!console::isTerminal(console::Stream::input)) return 0;
+        if (!console::isTerminal(console::Stream::input)) return true;
         progress_.finish();
         std::string typed;
-        if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return 1;
+        if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return false;
         // The same password opens the header and the entries.
         reader.password = typed;
         reader.headerPasswordGiven = 1;
         reader.passwordGiven = 1;
         passwordKnown_ = true;
-        return 0;
+        return true;
     }
-    case notifyUnknownVersion:
+    case CatalogQuestion::unknownVersion:
         // As the self-extractor does: a version digit this program does not know is read as "QZA0".
         reportNote("unknown format version '" + versionDigit() + "', read as format 0");
-        return 0;
-    case notifyCatalogCrcError:
-    case notifyWrongPassword:
-        return 1;  // a command-line user gets a clear refusal rather than a guess
-    default:
-        return 0;
+        return true;
+    case CatalogQuestion::crcFailed:
+        catalogCrcFailed_ = true;
+        return false;  // a command-line user gets a clear refusal rather than a guess
+    case CatalogQuestion::wrongPassword:
+        wrongPasswordSeen_ = true;
+        return false;
     }
+    return false;
 }
 
 bool ReaderSession::crcFileRemoved() const {
@@ -277,7 +265,6 @@ std::string ReaderSession::describeFailure() const {
                                                ? reader.failureDetail
                                                : platform::nativePathFromSystem(reader.failureDetail));
     const std::string& archive = shownArchive_;
-    auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };
     switch (reader.failure) {
     case ReaderFailure::none:
         return "the archive " + archive + " could not be read";
@@ -293,18 +280,18 @@ std::string ReaderSession::describeFailure() const {
     case ReaderFailure::headerMalformed:
         return "the header of " + archive + " is damaged: its sizes do not fit together";
     case ReaderFailure::headerRefused:
-        if (saw(notifyPasswordNeeded) && !reader.headerPasswordGiven) {
+        if (passwordAsked_ && !reader.headerPasswordGiven) {
             return "the header of " + archive + " is enciphered and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         }
-        if (saw(notifyWrongPassword)) {
+        if (wrongPasswordSeen_) {
             if (!passwordKnown_) {
                 return "the header of " + archive + " is enciphered and no password was given "
                        "(use --password-file F, or run on a terminal to be asked)";
             }
             return "wrong password for " + archive;
         }
-        if (saw(notifyCatalogCrcError)) return "the header of " + archive + " fails its CRC check: the archive is damaged";
+        if (catalogCrcFailed_) return "the header of " + archive + " fails its CRC check: the archive is damaged";
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
         return archive + " holds an entry name that " + nameFaultText(reader.nameFault) + ": '" + detail + "'";

@@ -12,8 +12,12 @@
 
 namespace {
 
-int32_t answerOutputExists = 0;
-int32_t answerEvent(int32_t code, std::string) { return code == notifyOutputExists ? answerOutputExists : 0; }
+// Header questions go on; an existing output is answered as byte 0 chose.
+struct FuzzAnswers : ExtractionEvents {
+    ExistingAnswer existing = ExistingAnswer::overwrite;
+    bool catalogGoOn(CatalogQuestion) override { return true; }
+    ExistingAnswer outputExists(size_t, const std::string&) override { return existing; }
+};
 
 }  // namespace
 
@@ -37,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.passwordGiven = options & 1;
         reader.headerPasswordGiven = (options >> 1) & 1;
         reader.testOnly = (options >> 2) & 1;
-        answerOutputExists = (options >> 3) & 3;
-        reader.notifyCallback = (options & 32) != 0 ? nullptr : answerEvent;
+        FuzzAnswers answers;
+        const ExistingAnswer existing[] = {ExistingAnswer::overwrite, ExistingAnswer::skip, ExistingAnswer::stop,
+                                           ExistingAnswer::overwrite};
+        answers.existing = existing[(options >> 3) & 3];
+        reader.events = (options & 32) != 0 ? nullptr : &answers;
         reader.anyOutputExists();
         reader.extractAll();
         reader.releaseBuffers();
