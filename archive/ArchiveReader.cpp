@@ -161,7 +161,7 @@ int32_t ArchiveReader::loadCatalogBody() {
     if (!openArchive()) {
         return failLoad(ReaderFailure::openFailed);
     }
-    if (archiveOffset < 0 || !file->seek(archiveOffset)) {
+    if (options.archiveOffset < 0 || !file->seek(options.archiveOffset)) {
         return failLoad(ReaderFailure::notAnArchive);
     }
     uint8_t head[qza::kHeadBytes];
@@ -194,7 +194,7 @@ int32_t ArchiveReader::loadCatalogBody() {
     if (!streamed_ && !platform::fileSize(file->handle(), &fileBytes)) {
         return failLoad(ReaderFailure::headerTruncated);
     }
-    if (!streamed_ && uint64_t(archiveOffset) + uint64_t(length) > fileBytes) {
+    if (!streamed_ && uint64_t(options.archiveOffset) + uint64_t(length) > fileBytes) {
         return failLoad(ReaderFailure::headerTruncated);
     }
     entryCount = count;
@@ -202,15 +202,15 @@ int32_t ArchiveReader::loadCatalogBody() {
 
     const bool enciphered = (headerFlags & qza::kHeaderEnciphered) != 0;
     if (enciphered) {
-        if (!headerPasswordGiven) {
+        if (!options.headerPasswordGiven) {
             passwordError = 1;
             if (!askToGoOn(CatalogQuestion::passwordNeeded)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
-        cipher.setKey(qza::headerKeyText(password));
+        cipher.setKey(qza::headerKeyText(options.password));
     }
-    const bool checkCrc = verifyCatalogCrc && (headerFlags & qza::kHeaderHasCrc);
+    const bool checkCrc = options.verifyCatalogCrc && (headerFlags & qza::kHeaderHasCrc);
     uint32_t crc = checkCrc ? crcTable.update(head, qza::kHeadBytes, 0) : 0;
 
     // The entry table goes straight into the entries a slice at a time, so the catalogue never

@@ -1,8 +1,14 @@
-// ArchiveReader: the one object through which an archive is read and restored. The caller fills in
-// paths, offset, options and callbacks; the reader owns the archive file, the header lists, the work
-// buffers, its CRC table and its cipher. Operations return 1 for success and 0 for failure; questions
-// for the user go out through the caller's ExtractionEvents. Outputs are always staged (StagedOutputs.h).
-// Single-threaded; not safe for concurrent use.
+// ArchiveReader: the one object through which an archive is read and restored. The call order:
+//   1. options filled in (ExtractionOptions.h), and setArchivePath or setArchiveStream;
+//   2. loadCatalog: the head, the entry table and the names, header questions asked through
+//      options.events (extractAll and anyOutputExists load it themselves when this was skipped);
+//   3. allocateBuffers, before the first extractAll;
+//   4. anyOutputExists and selectedBytes as the caller needs them, then extractAll, which runs the
+//      read-ahead that options ask for and stops it before it returns.
+// releaseBuffers (or the end of the reader) comes between runs. The reader owns the archive file,
+// the header lists, the work buffers, its CRC table, its cipher and, during extractAll, its
+// read-ahead. Operations return 1 for success and 0 for failure. Outputs are always staged
+// (StagedOutputs.h). Single-threaded; not safe for concurrent use.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,10 +20,9 @@
 #include "BlockDecoder.h"
 #include "Crc32.h"
 #include "EntryNames.h"
-#include "ExtractionEvents.h"
+#include "ExtractionOptions.h"
 #include "KeystreamCipher.h"
 #include "KolFile.h"
-#include "StagedOutputs.h"
 
 // Why the last failed operation failed, for callers that explain failures to a user. The system's
 // own results stay 1/0 and events; this only adds the cause.
@@ -61,29 +66,10 @@ public:
     int32_t anyOutputExists();
     int32_t extractAll();
 
-    // Inputs, set directly by the caller before loadCatalog and extractAll (flags hold 0 or 1).
-    int32_t verifyFileCrc = 1;
-    int32_t verifyCatalogCrc = 1;
-    int32_t passwordGiven = 0;         // enciphered entry data may be restored, with password
-    int32_t headerPasswordGiven = 0;   // an enciphered header is opened with password, unasked
-    std::string password;              // empty: the format's default pass phrase
-    // System paths (UTF-8, '\' separators; see platform_fs.h). The archive path goes through
+    // What the caller chose, set before loadCatalog and extractAll. The archive path goes through
     // setArchivePath.
-    std::string archivePath;
-    std::string destinationPath;
-    int32_t archiveOffset = 0;
-    // Not owned; told and asked what the run meets (see ExtractionEvents.h). Null: the defaults.
-    ExtractionEvents* events = nullptr;
-    int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
-    // Not owned. What the caller chose about staged outputs; null: the defaults (a file that fails
-    // its CRC check is removed, and nobody is told of temporary files).
-    StagedOutputs* staging = nullptr;
-    // Empty: every entry is restored. Otherwise one flag per entry: 0 passes it by as an entry
-    // skipped for existing would be (no folder, no file, no event), 1 restores it.
-    std::vector<uint8_t> selected;
-    // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
-    // is read and decoded in turn.
-    BlockAhead* blockAhead = nullptr;
+    ExtractionOptions options;
+    std::string archivePath;  // a system path (UTF-8, '\' separators; see platform_fs.h)
 
     // The bytes that extractAll restores: the sizes of the selected entries added up.
     uint64_t selectedBytes() const;
@@ -110,6 +96,7 @@ public:
     qza::NameFault nameFault = qza::NameFault::none;  // for unsafeName: what is wrong with the name
     uint32_t systemError = 0;  // for writeFailed: the system's own code (platform::lastSystemError), or 0
     uint32_t crcFailures = 0;  // files of the last extractAll whose contents failed their CRC check
+    bool ranAhead = false;     // the last extractAll decoded its blocks ahead (options.readAhead, and ready)
     // For dataDamaged: the block's cause and its number among the records of the data area read by
     // the run, counting from 1 (0: the data failed outside a record, such as a stored entry cut short).
     BlockError blockError = BlockError::none;
@@ -140,7 +127,7 @@ private:
     int32_t loadCatalogBody();
     // 1: go on; 0: the question was answered no, or could not be asked.
     int32_t askToGoOn(CatalogQuestion question);
-    ExtractionEvents& eventsOrDefaults() { return events != nullptr ? *events : noEvents_; }
+    ExtractionEvents& eventsOrDefaults() { return options.events != nullptr ? *options.events : noEvents_; }
 
     // Extraction, step by step (Extraction.cpp).
     std::string destinationPrefix() const;
@@ -157,7 +144,9 @@ private:
     int32_t checkFirstEnciphered(const std::string& prefix);
     bool stopAsked();
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
-    bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
+    bool isSelected(size_t index) const {
+        return options.selected.empty() || (index < options.selected.size() && options.selected[index]);
+    }
     ExistingAnswer settleExisting(size_t index, const std::string& outputPath, platform::NodeKind existing);
     bool crcMatches(const ArchiveEntry& entry) const;
     void noteCrc(size_t index, const std::string& outputPath);
@@ -209,7 +198,8 @@ private:
     size_t stateNeededBefore_ = 0;
     // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
     std::vector<uint64_t> solidEnds_;
-    BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
+    BlockAhead* blockAhead_ = nullptr;   // the run's read-ahead, while extractAll runs with one
+    BlockAhead* activeAhead_ = nullptr;  // blockAhead_ while a run of blocks goes through it
     OutputFolders* outputs_ = nullptr;   // the folders of the run that is writing
     StagedOutputs defaultStaging_;
     ExtractionEvents noEvents_;

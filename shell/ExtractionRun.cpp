@@ -152,16 +152,15 @@ RunOutcome extractInto(const Stub& stub, const std::string& destination) {
     }
     // Later blocks' stages 1 and 2 on every processor (within the limit); on one processor, or
     // when no thread starts, interleaved on this thread; without even a spare record buffer, in
-    // turn. Every event, message and write stays on this thread either way. Declared after the
-    // reader, whose buffers it reads, so that it ends first.
-    ReadAhead ahead(reader.workBuffers(), decodeWorkers());
-    if (ahead.ready()) reader.blockAhead = &ahead;
-    reader.passwordGiven = 0;
+    // turn. Every event, message and write stays on this thread either way.
+    reader.options.readAhead = true;
+    reader.options.workers = decodeWorkers();
+    reader.options.passwordGiven = 0;
     ShellEvents events(options);
-    reader.events = &events;
+    reader.options.events = &events;
     reader.setArchivePath(archivePath);
-    reader.destinationPath = destination;
-    reader.archiveOffset = int32_t(archiveStart());
+    reader.options.destinationPath = destination;
+    reader.options.archiveOffset = int32_t(archiveStart());
     if (reader.loadCatalog() == 0) {
         return failed(readerFailureText(reader));
     }
@@ -175,7 +174,7 @@ RunOutcome extractInto(const Stub& stub, const std::string& destination) {
         return RunOutcome();
     }
     if (options.mode == StubMode::test) {
-        reader.testOnly = 1;
+        reader.options.testOnly = 1;
     } else {
         // Nothing is written, nor asked, when what the run would write cannot fit.
         uint64_t free = 0;

@@ -21,7 +21,7 @@
 ReaderSession::ReaderSession(const CommandLine& commandLine)
     : commandLine_(commandLine),
       progress_(console::isTerminal(console::Stream::error) && commandLine.verbosity == Verbosity::normal) {
-    reader.events = this;
+    reader.options.events = this;
 }
 
 ReaderSession::~ReaderSession() = default;
@@ -30,10 +30,10 @@ bool ReaderSession::open() {
     fromStandardInput_ = commandLine_.archive == "-";
     shownArchive_ = fromStandardInput_ ? std::string("standard input") : quoted(commandLine_.archive);
     if (!commandLine_.passwordFile.empty()) {
-        if (!readPasswordFile(commandLine_.passwordFile, &reader.password, &message_)) return false;
+        if (!readPasswordFile(commandLine_.passwordFile, &reader.options.password, &message_)) return false;
         passwordKnown_ = true;
-        reader.passwordGiven = 1;
-        reader.headerPasswordGiven = 1;
+        reader.options.passwordGiven = 1;
+        reader.options.headerPasswordGiven = 1;
     }
     if (fromStandardInput_) {
         if (console::isTerminal(console::Stream::input)) {
@@ -50,7 +50,7 @@ bool ReaderSession::open() {
             return false;
         }
         reader.setArchiveStream(input);
-        reader.archiveOffset = 0;
+        reader.options.archiveOffset = 0;
     } else {
         std::string systemPath;
         if (!platform::systemPathFromNative(commandLine_.archive, &systemPath)) {
@@ -61,7 +61,7 @@ bool ReaderSession::open() {
         int32_t offset = commandLine_.offset;
         if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
         reader.setArchivePath(systemPath);
-        reader.archiveOffset = offset;
+        reader.options.archiveOffset = offset;
     }
     if (!reader.loadCatalog()) {
         message_ = describeFailure();
@@ -77,12 +77,12 @@ bool ReaderSession::dataReadable() {
 }
 
 bool ReaderSession::select() {
-    reader.selected.clear();
+    reader.options.selected.clear();
     EntrySelection selection(commandLine_.selection, commandLine_.excludes);
     if (selection.selectsAll()) return true;
-    reader.selected.resize(reader.names.size());
+    reader.options.selected.resize(reader.names.size());
     for (size_t i = 0; i < reader.names.size(); ++i) {
-        reader.selected[i] = selection.selects(reader.nameText(i)) ? 1 : 0;
+        reader.options.selected[i] = selection.selects(reader.nameText(i)) ? 1 : 0;
     }
     const std::vector<std::string> unmatched = selection.unmatched();
     if (!unmatched.empty()) {
@@ -100,13 +100,13 @@ bool ReaderSession::anyEntryEnciphered() const {
 
 bool ReaderSession::ensureEntryPassword() {
     if (passwordKnown_ || !anyEntryEnciphered()) return true;
-    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader.password)) {
+    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader.options.password)) {
         message_ = "the archive holds enciphered files and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         return false;
     }
     passwordKnown_ = true;
-    reader.passwordGiven = 1;
+    reader.options.passwordGiven = 1;
     return true;
 }
 
@@ -121,11 +121,10 @@ bool ReaderSession::run() {
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
     if (threads == 0) threads = platform::logicalProcessors();
-    ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
-    if (ahead.ready()) reader.blockAhead = &ahead;
+    reader.options.readAhead = true;
+    reader.options.workers = std::min(threads, ReadAhead::kMaxWorkers);
     int32_t result = reader.extractAll();
     console::clearUnfinishedFile();
-    reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
         message_ = describeFailure();
@@ -166,7 +165,7 @@ bool ReaderSession::catalogGoOn(CatalogQuestion question) {
     switch (question) {
     case CatalogQuestion::passwordNeeded: {
         passwordAsked_ = true;
-        if (reader.headerPasswordGiven) return true;
+        if (reader.options.headerPasswordGiven) return true;
         // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
         // a wrong guess then ends in the wrong-password refusal.
         if (!console::isTerminal(console::Stream::input)) return true;
@@ -174,9 +173,9 @@ bool ReaderSession::catalogGoOn(CatalogQuestion question) {
         std::string typed;
         if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return false;
         // The same password opens the header and the entries.
-        reader.password = typed;
-        reader.headerPasswordGiven = 1;
-        reader.passwordGiven = 1;
+        reader.options.password = typed;
+        reader.options.headerPasswordGiven = 1;
+        reader.options.passwordGiven = 1;
         passwordKnown_ = true;
         return true;
     }
@@ -195,12 +194,12 @@ bool ReaderSession::catalogGoOn(CatalogQuestion question) {
 }
 
 bool ReaderSession::crcFileRemoved() const {
-    return !staging_.keepBroken && !reader.testOnly;
+    return !staging_.keepBroken && !reader.options.testOnly;
 }
 
 void ReaderSession::stageOutputs(bool keepBroken) {
     staging_.keepBroken = keepBroken;
-    reader.staging = &staging_;
+    reader.options.staging = &staging_;
 }
 
 std::string nameFaultText(qza::NameFault fault) {
@@ -221,7 +220,7 @@ std::string nameFaultText(qza::NameFault fault) {
 std::string ReaderSession::versionDigit() const {
     KolFile file;
     uint8_t head[4] = {};
-    if (fromStandardInput_ || !file.open(reader.archivePath, 0) || !file.seek(reader.archiveOffset) ||
+    if (fromStandardInput_ || !file.open(reader.archivePath, 0) || !file.seek(reader.options.archiveOffset) ||
         file.read(head, 4) != 4) {
         return "?";
     }
@@ -244,7 +243,7 @@ std::string ReaderSession::writeFailureCause() const {
     }
     // A folder level that is a link is refused, whatever the system calls its refusal.
     const std::string& output = reader.failureDetail;
-    const std::string destination = makeAbsolutePath(reader.destinationPath);
+    const std::string destination = makeAbsolutePath(reader.options.destinationPath);
     if (output.size() > destination.size() && output.compare(0, destination.size(), destination) == 0) {
         for (size_t at = output.find('\\', destination.size() + 1); at != std::string::npos;
              at = output.find('\\', at + 1)) {
@@ -274,13 +273,13 @@ std::string ReaderSession::describeFailure() const {
         if (fromStandardInput_) {
             return "standard input does not begin with a QZA archive (a self-extractor is searched in a file only)";
         }
-        return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
+        return archive + " has no QZA archive at offset " + std::to_string(reader.options.archiveOffset);
     case ReaderFailure::headerTruncated:
         return truncationNote() + ": its header runs past the end of the file";
     case ReaderFailure::headerMalformed:
         return "the header of " + archive + " is damaged: its sizes do not fit together";
     case ReaderFailure::headerRefused:
-        if (passwordAsked_ && !reader.headerPasswordGiven) {
+        if (passwordAsked_ && !reader.options.headerPasswordGiven) {
             return "the header of " + archive + " is enciphered and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         }

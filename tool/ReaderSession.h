@@ -31,10 +31,10 @@ public:
     bool fromStandardInput() const { return fromStandardInput_; }
     // The archive as messages show it: its path quoted, or "standard input".
     const std::string& shownArchive() const { return shownArchive_; }
-    // Marks in reader.selected the entries that the NAME|PATTERN operands and --exclude choose
+    // Marks in reader.options.selected the entries that the NAME|PATTERN operands and --exclude choose
     // (nothing marked when all are). False, with failureMessage() set, when an operand matches none.
     bool select();
-    bool isSelected(size_t index) const { return reader.selected.empty() || reader.selected[index] != 0; }
+    bool isSelected(size_t index) const { return reader.options.selected.empty() || reader.options.selected[index] != 0; }
     // Makes sure that enciphered entries can be read: a password given, or asked on the terminal.
     bool ensureEntryPassword();
     // Outputs of the run staged (written under temporary names, renamed once checked); keepBroken:

@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ArchiveReader reader;
         if (reader.allocateBuffers() != 1) std::abort();
         reader.setArchivePath(archive);
-        reader.destinationPath = dest;
-        reader.passwordGiven = options & 1;
-        reader.headerPasswordGiven = (options >> 1) & 1;
-        reader.testOnly = (options >> 2) & 1;
+        reader.options.destinationPath = dest;
+        reader.options.passwordGiven = options & 1;
+        reader.options.headerPasswordGiven = (options >> 1) & 1;
+        reader.options.testOnly = (options >> 2) & 1;
         FuzzAnswers answers;
         const ExistingAnswer existing[] = {ExistingAnswer::overwrite, ExistingAnswer::skip, ExistingAnswer::stop,
                                            ExistingAnswer::overwrite};
         answers.existing = existing[(options >> 3) & 3];
-        reader.events = (options & 32) != 0 ? nullptr : &answers;
+        reader.options.events = (options & 32) != 0 ? nullptr : &answers;
         reader.anyOutputExists();
         reader.extractAll();
         reader.releaseBuffers();

@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ArchiveReader reader;
     reader.setArchivePath(path);
-    reader.verifyCatalogCrc = options & 1;
-    reader.headerPasswordGiven = (options >> 1) & 1;
+    reader.options.verifyCatalogCrc = options & 1;
+    reader.options.headerPasswordGiven = (options >> 1) & 1;
     SameAnswer answers;
     answers.goOn = ((options >> 2) & 1) == 0;
-    reader.events = (options & 8) != 0 ? nullptr : &answers;
-    if ((options & 16) != 0) reader.password = "fuzz";
+    reader.options.events = (options & 8) != 0 ? nullptr : &answers;
+    if ((options & 16) != 0) reader.options.password = "fuzz";
     if (reader.loadCatalog() == 1) {
         uint32_t total = 0;
         uint64_t declared = 0;

@@ -156,10 +156,10 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
         events().clear();
         events().refused = c.refused;
         reader.setArchivePath(path);
-        reader.password = c.password;
-        reader.headerPasswordGiven = c.headerPasswordGiven;
-        reader.verifyCatalogCrc = c.verifyCatalogCrc;
-        reader.events = c.withEvents ? &recorder() : nullptr;
+        reader.options.password = c.password;
+        reader.options.headerPasswordGiven = c.headerPasswordGiven;
+        reader.options.verifyCatalogCrc = c.verifyCatalogCrc;
+        reader.options.events = c.withEvents ? &recorder() : nullptr;
         EXPECT_EQ(reader.loadCatalog(), c.result);
         EXPECT_EQ(events().codes, c.events);
         EXPECT_EQ(reader.passwordError, c.passwordError);
@@ -189,7 +189,7 @@ TEST(ArchiveReader, UnknownVersionLeavesTheFormatAsItWas) {
     writeBytes(path, baseHeader(qza::kHeaderHasCrc, "", '9'));
     ArchiveReader reader;
     events().clear();
-    reader.events = &recorder();
+    reader.options.events = &recorder();
     reader.setArchivePath(path);
     reader.formatVersion = 1;
     EXPECT_EQ(reader.loadCatalog(), 1);
@@ -210,14 +210,14 @@ TEST(ArchiveReader, ArchiveBehindAStubAndRepeatedLoads) {
     reader.setArchivePath(path);
     EXPECT_EQ(reader.loadCatalog(), 0);  // nothing at offset 0
     EXPECT_EQ(reader.failure, ReaderFailure::notAnArchive);
-    reader.archiveOffset = 0x300;
+    reader.options.archiveOffset = 0x300;
     EXPECT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.loadCatalog(), 1);  // the lists are rebuilt, not doubled
     EXPECT_EQ(namesOf(reader), kNames);
     EXPECT_EQ(reader.entries.size(), 3u);
     reader.setArchivePath(path);
     EXPECT_EQ(reader.headerLoaded, 0);
-    reader.archiveOffset = 0x10000;  // beyond the end: the head read comes back short
+    reader.options.archiveOffset = 0x10000;  // beyond the end: the head read comes back short
     EXPECT_EQ(reader.loadCatalog(), 0);
     EXPECT_EQ(reader.failure, ReaderFailure::notAnArchive);
     reader.setArchivePath(dir.system("missing.qza"));

@@ -180,9 +180,9 @@ inline void prepareReader(ArchiveReader& reader, const std::string& archivePath,
     progress() = ProgressLog();
     reader.allocateBuffers();
     reader.setArchivePath(archivePath);
-    reader.destinationPath = destination;
+    reader.options.destinationPath = destination;
     recorder().stopWhen = nullptr;
-    reader.events = &recorder();
+    reader.options.events = &recorder();
 }
 
 }  // namespace archive_test

@@ -341,9 +341,9 @@ TEST(Extraction, EncipheredEntries) {
                     stored.end());
         ArchiveReader reader;
         prepareReader(reader, archive, dir.system("out"));
-        reader.passwordGiven = c.passwordGiven;
-        reader.password = c.readerPassword;
-        reader.headerPasswordGiven = c.passwordGiven;
+        reader.options.passwordGiven = c.passwordGiven;
+        reader.options.password = c.readerPassword;
+        reader.options.headerPasswordGiven = c.passwordGiven;
         EXPECT_EQ(reader.extractAll(), c.result);
         EXPECT_EQ(reader.failure, c.failure);
         EXPECT_EQ(events().count(Event::entryPasswordMissing), c.failure == ReaderFailure::passwordMissing ? 1u : 0u);
@@ -370,8 +370,8 @@ TEST(Extraction, SkippedEncipheredEntryKeepsTheSolidKeystream) {
     writeBytes(dir.system("out\\a"), {'o'});
     ArchiveReader reader;
     prepareReader(reader, archive, dir.system("out"));
-    reader.passwordGiven = 1;
-    reader.password = "pw";
+    reader.options.passwordGiven = 1;
+    reader.options.password = "pw";
     events().existing = ExistingAnswer::skip;
     ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
     EXPECT_EQ(readBytes(dir.system("out\\a")), std::vector<uint8_t>{'o'});
@@ -405,11 +405,11 @@ TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
                 platform::makeDirectory(destination);
                 ArchiveReader reader;
                 prepareReader(reader, archive, destination);
-                reader.passwordGiven = 1;
-                reader.selected.assign(files.size(), 0);
+                reader.options.passwordGiven = 1;
+                reader.options.selected.assign(files.size(), 0);
                 std::vector<SourceFile> expected;
                 for (size_t i : selection.chosen) {
-                    reader.selected[i] = 1;
+                    reader.options.selected[i] = 1;
                     expected.push_back(files[i]);
                 }
                 ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
@@ -455,7 +455,7 @@ TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
             ArchiveReader reader;
             prepareReader(reader, archive, destination);
             if (bySelection) {
-                reader.selected = {0, 1, 0};
+                reader.options.selected = {0, 1, 0};
             } else {
                 writeBytes(destination + "\\a.txt", {'o'});
                 events().existing = ExistingAnswer::skip;
@@ -488,8 +488,8 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
             SCOPED_TRACE("verify " + std::to_string(verify) + ", test only " + std::to_string(testOnly));
             ArchiveReader reader;
             prepareReader(reader, dir.system("c.qza"), dir.system("out"));
-            reader.verifyFileCrc = verify;
-            reader.testOnly = testOnly;
+            reader.options.verifyFileCrc = verify;
+            reader.options.testOnly = testOnly;
             events().existing = ExistingAnswer::overwrite;
             EXPECT_EQ(reader.extractAll(), 1);
             EXPECT_EQ(events().count(Event::fileCrcFailed), verify ? 1u : 0u);
@@ -538,7 +538,7 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
         prepareReader(reader, dir.system("c.qza"), dir.system("out"));
         TellingStaging staging;
         staging.keepBroken = c.keepBroken != 0;
-        if (c.told) reader.staging = &staging;
+        if (c.told) reader.options.staging = &staging;
         EXPECT_EQ(reader.extractAll(), 1);
         if (c.told) {
             // Each temporary file was named while it was written, and none is left pending.
@@ -600,11 +600,11 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     reader.setArchiveStream(platform::FileHandle(ends[0]));
                     ASSERT_EQ(reader.loadCatalog(), 1);
                     EXPECT_EQ(reader.entryCount, int32_t(files.size()));
-                    ReadAhead ahead(reader.workBuffers(), workers);
-                    if (workers != 0 && ahead.ready()) reader.blockAhead = &ahead;
+                    reader.options.readAhead = workers != 0;
+                    reader.options.workers = workers;
                     if (leaveFirstOut) {
-                        reader.selected.assign(files.size(), 1);
-                        reader.selected[0] = 0;
+                        reader.options.selected.assign(files.size(), 1);
+                        reader.options.selected[0] = 0;
                     }
                     const bool inOrder = format.version == 1 || !leaveFirstOut || format.compress;
                     EXPECT_EQ(reader.extractAll(), inOrder ? 1 : 0);
@@ -617,7 +617,6 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     EXPECT_EQ(exists(dir.system("out\\a.txt")), !leaveFirstOut);
                     // A stream is read once: a second load has nothing to read.
                     EXPECT_EQ(reader.loadCatalog(), 0);
-                    reader.blockAhead = nullptr;
                 }
                 feeder.join();
             }
@@ -680,12 +679,12 @@ TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
             const std::string archive = writeArchive(dir, files, format);
             ArchiveReader reader;
             prepareReader(reader, archive, dir.system("out"));
-            ReadAhead ahead(reader.workBuffers(), workers);
-            if (workers != 0 && ahead.ready()) reader.blockAhead = &ahead;
+            reader.options.readAhead = workers != 0;
+            reader.options.workers = workers;
             StoppingStaging staging;
             staging.nth = 3;
             StoppingStaging::stop() = false;
-            reader.staging = &staging;
+            reader.options.staging = &staging;
             recorder().stopWhen = stopAsked;
             EXPECT_EQ(reader.extractAll(), 0);
             EXPECT_EQ(reader.failure, ReaderFailure::interrupted);
@@ -696,7 +695,6 @@ TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
             ASSERT_TRUE(platform::listDirectory(dir.system("out\\dir\\sub"), &members));
             EXPECT_TRUE(members.empty()) << "left behind: " << members[0];
             EXPECT_FALSE(exists(dir.system("out\\readonly.txt")));
-            reader.blockAhead = nullptr;
         }
     }
 }
@@ -725,7 +723,7 @@ TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
         prepareReader(reader, dir.system("l.qza"), dir.system("out"));
         StagedOutputs staging;
         staging.keepBroken = keepBroken != 0;
-        reader.staging = &staging;
+        reader.options.staging = &staging;
         events().existing = ExistingAnswer::overwrite;
         EXPECT_EQ(reader.anyOutputExists(), 1);
         EXPECT_EQ(reader.extractAll(), 0);
@@ -753,7 +751,7 @@ TEST(Extraction, TestOnlyRunCreatesNothing) {
         const std::string archive = writeArchive(dir, files, format);
         ArchiveReader reader;
         prepareReader(reader, archive, dir.system("out"));
-        reader.testOnly = 1;
+        reader.options.testOnly = 1;
         EXPECT_EQ(reader.extractAll(), 1);
         EXPECT_FALSE(exists(dir.system("out")));
         EXPECT_EQ(events().count(Event::entryStarting), files.size());
@@ -842,7 +840,7 @@ TEST(Extraction, DamagedDataStreamFailsTheRun) {
         for (int32_t testOnly : {0, 1}) {
             ArchiveReader reader;
             prepareReader(reader, dir.system("d.qza"), dir.system("out"));
-            reader.testOnly = testOnly;
+            reader.options.testOnly = testOnly;
             EXPECT_EQ(reader.extractAll(), 0);
             EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
             EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
@@ -885,10 +883,10 @@ TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(reader.anyOutputExists(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
         EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
-        reader.testOnly = 1;
+        reader.options.testOnly = 1;
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-        reader.testOnly = 0;
+        reader.options.testOnly = 0;
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
         EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
@@ -1022,7 +1020,7 @@ TEST(Extraction, NameThatIsNoCp932TextIsRefusedByTestAndExtractAlike) {
 
     ArchiveReader tester;
     prepareReader(tester, dir.system("n.qza"), std::string());
-    tester.testOnly = 1;
+    tester.options.testOnly = 1;
     EXPECT_EQ(tester.extractAll(), 0);
     EXPECT_EQ(tester.nameFault, qza::NameFault::notText);
 }

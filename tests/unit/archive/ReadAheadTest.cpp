@@ -228,16 +228,14 @@ Outcome run(const TempDir& dir, const std::string& archive, const std::vector<Fi
     ArchiveReader reader;
     prepareReader(reader, archive, destination);
     events().existing = existingAnswer;
-    reader.passwordGiven = 1;
-    reader.headerPasswordGiven = 1;
-    reader.password = "pw";
-    std::unique_ptr<ReadAhead> ahead;
-    if (workers != 0) {
-        ahead = std::make_unique<ReadAhead>(reader.workBuffers(), workers);
-        EXPECT_TRUE(ahead->ready());
-        reader.blockAhead = ahead.get();
-    }
-    return extractAndCollect(reader, destination, contents);
+    reader.options.passwordGiven = 1;
+    reader.options.headerPasswordGiven = 1;
+    reader.options.password = "pw";
+    reader.options.readAhead = workers != 0;
+    reader.options.workers = workers;
+    const Outcome outcome = extractAndCollect(reader, destination, contents);
+    EXPECT_EQ(reader.ranAhead, workers != 0);
+    return outcome;
 }
 
 // Runs the archive in turn and read ahead with `workers`; returns the run read ahead once it

@@ -116,10 +116,10 @@ ChildReport testInChild(const std::vector<uint8_t>& bytes) {
         ArchiveReader reader;
         if (reader.allocateBuffers() == 1) {
             reader.setArchivePath(dir.system("bomb.qza"));
-            reader.destinationPath = dir.system("never-made");
-            reader.testOnly = 1;
+            reader.options.destinationPath = dir.system("never-made");
+            reader.options.testOnly = 1;
             BombEvents events;
-            reader.events = &events;
+            reader.options.events = &events;
             rusage before{};
             getrusage(RUSAGE_SELF, &before);
             report.result = reader.extractAll();

@@ -143,9 +143,9 @@ RunResult extractVector(const std::string& file, const TempDir& parent, bool tes
     RunResult run;
     if (reader.allocateBuffers() != 1) return run;
     reader.setArchivePath(archive);
-    reader.destinationPath = parent.system("dest");
-    reader.events = &events;
-    reader.testOnly = testOnly ? 1 : 0;
+    reader.options.destinationPath = parent.system("dest");
+    reader.options.events = &events;
+    reader.options.testOnly = testOnly ? 1 : 0;
     run.result = reader.extractAll();
     run.failure = reader.failure;
     run.blockError = reader.blockError;

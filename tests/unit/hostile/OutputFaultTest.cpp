@@ -136,11 +136,11 @@ protected:
         ArchiveReader reader;
         Outcome run;
         if (reader.allocateBuffers() != 1) return run;
-        reader.staging = staging;
+        reader.options.staging = staging;
         reader.setArchivePath(archiveDir_.system("a.qza"));
-        reader.destinationPath = systemDest;
+        reader.options.destinationPath = systemDest;
         events.onProgress = progress;
-        reader.events = &events;
+        reader.options.events = &events;
         run.result = reader.extractAll();
         run.failure = reader.failure;
         run.systemError = reader.systemError;
