@@ -136,11 +136,8 @@ int32_t ArchiveReader::failLoad(ReaderFailure cause) {
     return 0;
 }
 
-int32_t ArchiveReader::askToGoOn(int32_t code) {
-    if (!notifyCallback) {
-        return 0;
-    }
-    return notifyCallback(code, std::string()) == 0 ? 1 : 0;
+int32_t ArchiveReader::askToGoOn(CatalogQuestion question) {
+    return eventsOrDefaults().catalogGoOn(question) ? 1 : 0;
 }
 
 int32_t ArchiveReader::loadCatalog() {
@@ -164,7 +161,7 @@ int32_t ArchiveReader::loadCatalogBody() {
     if (!openArchive()) {
         return failLoad(ReaderFailure::openFailed);
     }
-    if (archiveOffset < 0 || !file->seek(archiveOffset)) {
+    if (options.archiveOffset < 0 || !file->seek(options.archiveOffset)) {
         return failLoad(ReaderFailure::notAnArchive);
     }
     uint8_t head[qza::kHeadBytes];
@@ -175,7 +172,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         formatVersion = 0;
     } else if (head[3] == '1') {
         formatVersion = 1;
-    } else if (!askToGoOn(notifyUnknownVersion)) {
+    } else if (!askToGoOn(CatalogQuestion::unknownVersion)) {
         return failLoad(ReaderFailure::headerRefused);
     }
 
@@ -197,7 +194,7 @@ int32_t ArchiveReader::loadCatalogBody() {
     if (!streamed_ && !platform::fileSize(file->handle(), &fileBytes)) {
         return failLoad(ReaderFailure::headerTruncated);
     }
-    if (!streamed_ && uint64_t(archiveOffset) + uint64_t(length) > fileBytes) {
+    if (!streamed_ && uint64_t(options.archiveOffset) + uint64_t(length) > fileBytes) {
         return failLoad(ReaderFailure::headerTruncated);
     }
     entryCount = count;
@@ -205,15 +202,15 @@ int32_t ArchiveReader::loadCatalogBody() {
 
     const bool enciphered = (headerFlags & qza::kHeaderEnciphered) != 0;
     if (enciphered) {
-        if (!headerPasswordGiven) {
+        if (!options.headerPasswordGiven) {
             passwordError = 1;
-            if (!askToGoOn(notifyPasswordNeeded)) {
+            if (!askToGoOn(CatalogQuestion::passwordNeeded)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
-        cipher.setKey(qza::headerKeyText(password));
+        cipher.setKey(qza::headerKeyText(options.password));
     }
-    const bool checkCrc = verifyCatalogCrc && (headerFlags & qza::kHeaderHasCrc);
+    const bool checkCrc = options.verifyCatalogCrc && (headerFlags & qza::kHeaderHasCrc);
     uint32_t crc = checkCrc ? crcTable.update(head, qza::kHeadBytes, 0) : 0;
 
     // The entry table goes straight into the entries a slice at a time, so the catalogue never
@@ -256,7 +253,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         cipher.apply(nameData, nameSize);
         if (loadLE32(nameData + nameSize - 8) != 0) {
             passwordError = 1;
-            if (!askToGoOn(notifyWrongPassword)) {
+            if (!askToGoOn(CatalogQuestion::wrongPassword)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }
@@ -265,7 +262,7 @@ int32_t ArchiveReader::loadCatalogBody() {
         crc = crcTable.update(nameData, nameSize - 4, crc);
         if (crc != loadLE32(nameData + nameSize - 4)) {
             crcError = 1;
-            if (!askToGoOn(notifyCatalogCrcError)) {
+            if (!askToGoOn(CatalogQuestion::crcFailed)) {
                 return failLoad(ReaderFailure::headerRefused);
             }
         }

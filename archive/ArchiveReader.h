@@ -1,8 +1,14 @@
-// ArchiveReader: the one object through which an archive is read and restored. The caller fills in
-// paths, offset, options and callbacks; the reader owns the archive file, the header lists, the work
-// buffers, its CRC table and its cipher. Operations return 1 for success and 0 for failure; questions
-// for the user go out as events through notifyCallback. Outputs are always staged (StagedOutputs.h).
-// Single-threaded; not safe for concurrent use.
+// ArchiveReader: the one object through which an archive is read and restored. The call order:
+//   1. options filled in (ExtractionOptions.h), and setArchivePath or setArchiveStream;
+//   2. loadCatalog: the head, the entry table and the names, header questions asked through
+//      options.events (extractAll and anyOutputExists load it themselves when this was skipped);
+//   3. allocateBuffers, before the first extractAll;
+//   4. anyOutputExists and selectedBytes as the caller needs them, then extractAll, which runs the
+//      read-ahead that options ask for and stops it before it returns.
+// releaseBuffers (or the end of the reader) comes between runs. The reader owns the archive file,
+// the header lists, the work buffers, its CRC table, its cipher and, during extractAll, its
+// read-ahead. Operations return 1 for success and 0 for failure. Outputs are always staged
+// (StagedOutputs.h). Single-threaded; not safe for concurrent use.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,31 +20,9 @@
 #include "BlockDecoder.h"
 #include "Crc32.h"
 #include "EntryNames.h"
+#include "ExtractionOptions.h"
 #include "KeystreamCipher.h"
 #include "KolFile.h"
-#include "StagedOutputs.h"
-
-using ProgressCallback = int32_t (*)(uint32_t done, uint32_t total);
-// The text of an event is empty or an output path (a system path, UTF-8; see platform_fs.h).
-using NotifyCallback = int32_t (*)(int32_t code, std::string text);
-// Asked before each entry, each block and each stored chunk: 0 stops the run where it is (the file
-// being written is taken back, the files already restored stay), anything else goes on.
-using KeepGoingCallback = int32_t (*)();
-
-enum : int32_t {
-    notifyEntryStart = 18,
-    notifyFileCrcError = 20,
-    notifyCatalogCrcError = 21,
-    notifyUnknownVersion = 22,
-    notifyOutputExists = 24,
-    notifyWriteFailed = 25,
-    notifyPasswordNeeded = 26,
-    notifyWrongPassword = 27,
-    notifyEntryPasswordMissing = 28,
-};
-
-// Answers to notifyOutputExists.
-enum : int32_t { answerOverwrite = 0, answerSkip = 1, answerStop = 2 };
 
 // Why the last failed operation failed, for callers that explain failures to a user. The system's
 // own results stay 1/0 and events; this only adds the cause.
@@ -48,13 +32,13 @@ enum class ReaderFailure {
     notAnArchive,      // no "QZA" at archiveOffset (or a short head)
     headerTruncated,   // the header runs past the end of the file
     headerMalformed,   // sizes in the header do not fit together
-    headerRefused,     // an event (21, 22, 26, 27) was answered with stop, or could not be asked
+    headerRefused,     // a header question (CatalogQuestion) was answered no, or could not be asked
     unsafeName,        // an entry name that cannot be restored safely (nameFault says why)
     dataDamaged,       // a block record failed (blockError, failedBlock); a short read of the data
-    passwordMissing,   // an enciphered entry and no password (event 28)
-    writeFailed,       // an output file could not be created or written (event 25; systemError)
-    stopped,           // answer 2 to event 24
-    interrupted,       // keepGoingCallback answered 0
+    passwordMissing,   // an enciphered entry and no password (entryPasswordMissing)
+    writeFailed,       // an output file could not be created or written (writeFailed; systemError)
+    stopped,           // ExistingAnswer::stop to outputExists
+    interrupted,       // keepGoing answered false
     wrongPassword,     // the first enciphered data does not decode before anything is written
     noBuffers,         // allocateBuffers was not called or failed
     noMemory,          // memory for the header or a path ran out
@@ -82,30 +66,10 @@ public:
     int32_t anyOutputExists();
     int32_t extractAll();
 
-    // Inputs, set directly by the caller before loadCatalog and extractAll (flags hold 0 or 1).
-    int32_t verifyFileCrc = 1;
-    int32_t verifyCatalogCrc = 1;
-    int32_t passwordGiven = 0;         // enciphered entry data may be restored, with password
-    int32_t headerPasswordGiven = 0;   // an enciphered header is opened with password, unasked
-    std::string password;              // empty: the format's default pass phrase
-    // System paths (UTF-8, '\' separators; see platform_fs.h). The archive path goes through
+    // What the caller chose, set before loadCatalog and extractAll. The archive path goes through
     // setArchivePath.
-    std::string archivePath;
-    std::string destinationPath;
-    int32_t archiveOffset = 0;
-    ProgressCallback progressCallback = nullptr;
-    NotifyCallback notifyCallback = nullptr;
-    KeepGoingCallback keepGoingCallback = nullptr;
-    int32_t testOnly = 0;  // extractAll decodes and checks every entry, writes nothing
-    // Not owned. What the caller chose about staged outputs; null: the defaults (a file that fails
-    // its CRC check is removed, and nobody is told of temporary files).
-    StagedOutputs* staging = nullptr;
-    // Empty: every entry is restored. Otherwise one flag per entry: 0 passes it by as an entry
-    // skipped for existing would be (no folder, no file, no event), 1 restores it.
-    std::vector<uint8_t> selected;
-    // Not owned; when set, blocks are decoded ahead through it (see BlockAhead.h). Null: every block
-    // is read and decoded in turn.
-    BlockAhead* blockAhead = nullptr;
+    ExtractionOptions options;
+    std::string archivePath;  // a system path (UTF-8, '\' separators; see platform_fs.h)
 
     // The bytes that extractAll restores: the sizes of the selected entries added up.
     uint64_t selectedBytes() const;
@@ -132,6 +96,7 @@ public:
     qza::NameFault nameFault = qza::NameFault::none;  // for unsafeName: what is wrong with the name
     uint32_t systemError = 0;  // for writeFailed: the system's own code (platform::lastSystemError), or 0
     uint32_t crcFailures = 0;  // files of the last extractAll whose contents failed their CRC check
+    bool ranAhead = false;     // the last extractAll decoded its blocks ahead (options.readAhead, and ready)
     // For dataDamaged: the block's cause and its number among the records of the data area read by
     // the run, counting from 1 (0: the data failed outside a record, such as a stored entry cut short).
     BlockError blockError = BlockError::none;
@@ -160,11 +125,11 @@ private:
     int32_t closeArchive();
     int32_t failLoad(ReaderFailure cause);
     int32_t loadCatalogBody();
-    // 1: go on; 0: the event was answered with stop or could not be asked.
-    int32_t askToGoOn(int32_t code);
+    // 1: go on; 0: the question was answered no, or could not be asked.
+    int32_t askToGoOn(CatalogQuestion question);
+    ExtractionEvents& eventsOrDefaults() { return options.events != nullptr ? *options.events : noEvents_; }
 
     // Extraction, step by step (Extraction.cpp).
-    enum class Existing { write, skip, stop };
     std::string destinationPrefix() const;
     struct OutputPlace {
         std::string path;    // the full output path (system path), for events and messages
@@ -179,8 +144,10 @@ private:
     int32_t checkFirstEnciphered(const std::string& prefix);
     bool stopAsked();
     int32_t extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed);
-    bool isSelected(size_t index) const { return selected.empty() || (index < selected.size() && selected[index]); }
-    Existing settleExisting(const std::string& outputPath, platform::NodeKind existing);
+    bool isSelected(size_t index) const {
+        return options.selected.empty() || (index < options.selected.size() && options.selected[index]);
+    }
+    ExistingAnswer settleExisting(size_t index, const std::string& outputPath, platform::NodeKind existing);
     bool crcMatches(const ArchiveEntry& entry) const;
     void noteCrc(size_t index, const std::string& outputPath);
     int32_t skipEntry(size_t index, int64_t& dataConsumed);
@@ -231,9 +198,11 @@ private:
     size_t stateNeededBefore_ = 0;
     // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
     std::vector<uint64_t> solidEnds_;
-    BlockAhead* activeAhead_ = nullptr;  // blockAhead while a run of blocks goes through it
+    BlockAhead* blockAhead_ = nullptr;   // the run's read-ahead, while extractAll runs with one
+    BlockAhead* activeAhead_ = nullptr;  // blockAhead_ while a run of blocks goes through it
     OutputFolders* outputs_ = nullptr;   // the folders of the run that is writing
     StagedOutputs defaultStaging_;
+    ExtractionEvents noEvents_;
 
     DataPump dataPump_{*this};
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ArchiveReader.h"
+#include "ReadAhead.h"
 #include "KolError.h"
 #include "OutputFolders.h"
 #include "Paths.h"
@@ -12,10 +13,10 @@
 
 std::string ArchiveReader::destinationPrefix() const {
     // A system path is UTF-8, in which the bytes '\' and ':' are never part of another character.
-    if (destinationPath.empty() || destinationPath.back() == '\\' || destinationPath.back() == ':') {
-        return destinationPath;
+    if (options.destinationPath.empty() || options.destinationPath.back() == '\\' || options.destinationPath.back() == ':') {
+        return options.destinationPath;
     }
-    return destinationPath + '\\';
+    return options.destinationPath + '\\';
 }
 
 // The one place where an entry's name joins the destination, as the text its safety was judged on
@@ -32,16 +33,16 @@ bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, Output
     return converted;
 }
 
-// A run of blocks decoded ahead through blockAhead, ended on every way out of the scope that began
-// it (a failure, a stop, a short write's exception). A budget of 0, or no blockAhead, leaves the
+// A run of blocks decoded ahead through the run's read-ahead, ended on every way out of the scope
+// that began it (a failure, a stop, a short write's exception). A budget of 0, or none, leaves the
 // blocks to be read and decoded in turn. Either way the run's records are counted from here.
 class ArchiveReader::AheadRun {
 public:
     AheadRun(ArchiveReader& reader, uint64_t budget) : reader_(reader) {
         reader_.runRestored_ = 0;
-        if (reader_.blockAhead != nullptr && reader_.activeAhead_ == nullptr && budget != 0) {
-            reader_.blockAhead->begin(reader_.dataPump_, budget);
-            reader_.activeAhead_ = reader_.blockAhead;
+        if (reader_.blockAhead_ != nullptr && reader_.activeAhead_ == nullptr && budget != 0) {
+            reader_.blockAhead_->begin(reader_.dataPump_, budget);
+            reader_.activeAhead_ = reader_.blockAhead_;
         }
     }
     ~AheadRun() {
@@ -68,19 +69,17 @@ int32_t ArchiveReader::failData(BlockError cause) {
     return fail(ReaderFailure::dataDamaged, failureDetail);
 }
 
-// Event 25 and a failed run: the output could not be made or written, for the system's reason cause
-// (0: none to tell, such as a name that is no text).
+// writeFailed told and a failed run: the output could not be made or written, for the system's
+// reason cause (0: none to tell, such as a name that is no text).
 int32_t ArchiveReader::failWrite(const std::string& outputPath, uint32_t cause) {
     systemError = cause;
-    if (notifyCallback) {
-        notifyCallback(notifyWriteFailed, outputPath);
-    }
+    eventsOrDefaults().writeFailed(currentEntry_, outputPath, cause);
     return fail(ReaderFailure::writeFailed, outputPath);
 }
 
-// The caller's keepGoingCallback asked; a stop ends the run as interrupted where it is.
+// The caller's keepGoing asked; a stop ends the run as interrupted where it is.
 bool ArchiveReader::stopAsked() {
-    if (keepGoingCallback == nullptr || keepGoingCallback() != 0) {
+    if (eventsOrDefaults().keepGoing()) {
         return false;
     }
     fail(ReaderFailure::interrupted, failureDetail);
@@ -123,7 +122,7 @@ int32_t ArchiveReader::anyOutputExists() {
     // A file or a link (dangling or not) at an output's place exists; a folder level that is a link
     // or no folder is never looked through, and fails the entry when it is restored.
     const std::string prefix = destinationPrefix();
-    OutputFolders folders(destinationPath);
+    OutputFolders folders(options.destinationPath);
     OutputPlace place;
     for (size_t i = 0; i < names.size(); ++i) {
         if (!isSelected(i) || !outputPathOf(i, prefix, &place)) {
@@ -147,6 +146,7 @@ int32_t ArchiveReader::extractAll() {
     failedBlock = 0;
     systemError = 0;
     crcFailures = 0;
+    ranAhead = false;
     if (!buffersReady) {
         return fail(ReaderFailure::noBuffers);
     }
@@ -156,7 +156,7 @@ int32_t ArchiveReader::extractAll() {
     }
     progressTotal = totalSize;
     progressDone = 0;
-    const int64_t dataStart = int64_t{archiveOffset} + headerLength;
+    const int64_t dataStart = int64_t{options.archiveOffset} + headerLength;
     if (dataStart > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(dataStart))) {
         failureDetail = "data area out of reach";
         return failData(BlockError::truncated);
@@ -164,16 +164,29 @@ int32_t ArchiveReader::extractAll() {
     blockRemaining = 0;
     blockPosition = 0;
     blocksHandedOut_ = 0;
-    if (passwordGiven) {
+    if (options.passwordGiven) {
         // Entry data is keyed without the header label.
-        cipher.setKey(qza::passPhrase(password));
+        cipher.setKey(qza::passPhrase(options.password));
     }
     dataPump_.deciphering = false;
-    OutputFolders folders(destinationPath);
+    // Later blocks' stages 1 and 2 run ahead on the workers (or interleaved on this thread); without
+    // the memory for it, every block is read and decoded in turn. The read-ahead reads the work
+    // buffers, and is stopped before this returns, so they are never released under it.
+    std::unique_ptr<ReadAhead> ahead;
+    if (options.readAhead) {
+        ahead.reset(new (std::nothrow) ReadAhead(workBuffers(), options.workers));
+        if (ahead && !ahead->ready()) ahead.reset();
+    }
+    ranAhead = ahead != nullptr;
+    OutputFolders folders(options.destinationPath);
     outputs_ = &folders;
+    blockAhead_ = ahead.get();
     struct Detach {
         ArchiveReader& reader;
-        ~Detach() { reader.outputs_ = nullptr; }
+        ~Detach() {
+            reader.outputs_ = nullptr;
+            reader.blockAhead_ = nullptr;
+        }
     } detach{*this};
     try {
         return extractEntries(destinationPrefix());
@@ -200,7 +213,7 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     }
     // Entries after the last selected one are not read at all.
     size_t walked = names.size();
-    while (!selected.empty() && walked != 0 && !isSelected(walked - 1)) {
+    while (!options.selected.empty() && walked != 0 && !isSelected(walked - 1)) {
         --walked;
     }
     if (formatVersion == 1) {
@@ -218,7 +231,7 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
     // "QZA1" is one run of blocks across every entry; "QZA0" makes a run of each entry's blocks.
     const AheadRun solidRun(*this, solidBytes);
     encipheredChecked_ = false;
-    if (!testOnly && !proveBeforeWriting(prefix, solidBytes)) {
+    if (!options.testOnly && !proveBeforeWriting(prefix, solidBytes)) {
         return 0;
     }
     int64_t dataConsumed = 0;
@@ -251,7 +264,7 @@ int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
         ++first;
     }
     const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
-    if (enciphered && !passwordGiven) {
+    if (enciphered && !options.passwordGiven) {
         return 1;  // the entry itself reports the missing password
     }
     const BlockResult block = nextBlock();
@@ -277,7 +290,7 @@ int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
         consumed += entries[index].packedSize;
         ++index;
     }
-    if (index == entries.size() || !passwordGiven || entries[index].size == 0) {
+    if (index == entries.size() || !options.passwordGiven || entries[index].size == 0) {
         return 1;
     }
     const ArchiveEntry& entry = entries[index];
@@ -293,7 +306,7 @@ int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
         blocksHandedOut_ = 0;
     } else {
         good = copyStored(nullptr, entry.size) &&
-               (!verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
+               (!options.verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc);
     }
     runningCrc = 0;
     if (good) {
@@ -308,7 +321,7 @@ int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
 }
 
 // Each entry passes through: output path, its folder (levels opened or made below the destination,
-// never through a link), event 18, existence settled (overwrite, skip or stop), temporary file
+// never through a link), entryStarting, existence settled (overwrite, skip or stop), temporary file
 // created, data delivered, CRC checked, time and attributes set, file renamed into place and closed.
 int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int64_t& dataConsumed) {
     currentEntry_ = index;
@@ -322,10 +335,8 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
         failureDetail = outputPath;
         return skipEntry(index, dataConsumed);
     }
-    if (testOnly) {
-        if (notifyCallback) {
-            notifyCallback(notifyEntryStart, outputPath);
-        }
+    if (options.testOnly) {
+        eventsOrDefaults().entryStarting(index, outputPath);
         runningCrc = 0;
         failureDetail = outputPath;
         if (!deliverEntry(index, nullptr, dataConsumed)) {
@@ -342,21 +353,19 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     }
     const platform::Folder* folder = outputs_->reach(place.levels, true);
     const uint32_t folderError = folder == nullptr ? platform::lastSystemError() : 0;
-    if (notifyCallback) {
-        notifyCallback(notifyEntryStart, outputPath);
-    }
+    eventsOrDefaults().entryStarting(index, outputPath);
     runningCrc = 0;
     failureDetail = outputPath;
     if (folder == nullptr) {
         // A level missing and not made, a link or no folder.
         return failWrite(outputPath, folderError);
     }
-    switch (settleExisting(outputPath, platform::nodeKind(*folder, place.leaf))) {
-    case Existing::stop: return fail(ReaderFailure::stopped, outputPath);
-    case Existing::skip: return skipEntry(index, dataConsumed);
-    case Existing::write: break;
+    switch (settleExisting(index, outputPath, platform::nodeKind(*folder, place.leaf))) {
+    case ExistingAnswer::stop: return fail(ReaderFailure::stopped, outputPath);
+    case ExistingAnswer::skip: return skipEntry(index, dataConsumed);
+    case ExistingAnswer::overwrite: break;
     }
-    StagedOutputs& outputs = staging != nullptr ? *staging : defaultStaging_;
+    StagedOutputs& outputs = options.staging != nullptr ? *options.staging : defaultStaging_;
     StagedOutput output(outputs, *folder, place.leaf);
     if (!output.create()) {
         return failWrite(outputPath, output.systemError);
@@ -386,33 +395,23 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
 }
 
 bool ArchiveReader::crcMatches(const ArchiveEntry& entry) const {
-    return !verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc;
+    return !options.verifyFileCrc || !(entry.flags & qza::kEntryHasCrc) || runningCrc == entry.crc;
 }
 
-// Event 20 for an entry whose restored bytes fail their CRC check; the run goes on.
+// fileCrcFailed for an entry whose restored bytes fail their CRC check; the run goes on.
 void ArchiveReader::noteCrc(size_t index, const std::string& outputPath) {
     if (!crcMatches(entries[index])) {
         ++crcFailures;
-        if (notifyCallback) {
-            notifyCallback(notifyFileCrcError, outputPath);
-        }
+        eventsOrDefaults().fileCrcFailed(index, outputPath);
     }
 }
 
-// Event 24 for an output that exists (a file, a link, anything), and what its answer means. Without
-// a callback an existing file or link is replaced without a question.
-ArchiveReader::Existing ArchiveReader::settleExisting(const std::string& outputPath, platform::NodeKind existing) {
-    if (!notifyCallback || existing == platform::NodeKind::none) {
-        return Existing::write;
+// outputExists asked for an output that exists (a file, a link, anything); nothing there is written.
+ExistingAnswer ArchiveReader::settleExisting(size_t index, const std::string& outputPath, platform::NodeKind existing) {
+    if (existing == platform::NodeKind::none) {
+        return ExistingAnswer::overwrite;
     }
-    const int32_t answer = notifyCallback(notifyOutputExists, outputPath);
-    if (answer == answerStop) {
-        return Existing::stop;
-    }
-    if (answer == answerSkip) {
-        return Existing::skip;
-    }
-    return Existing::write;
+    return eventsOrDefaults().outputExists(index, outputPath);
 }
 
 // Stage 3's position table and the block output buffer carry over from entry to entry in both
@@ -433,10 +432,8 @@ int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataC
     const ArchiveEntry& entry = entries[index];
     const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
     dataPump_.deciphering = enciphered;
-    if (enciphered && !passwordGiven) {
-        if (notifyCallback) {
-            notifyCallback(notifyEntryPasswordMissing, std::string());
-        }
+    if (enciphered && !options.passwordGiven) {
+        eventsOrDefaults().entryPasswordMissing(index);
         return fail(ReaderFailure::passwordMissing, failureDetail);
     }
     if (formatVersion == 1) {
@@ -450,7 +447,7 @@ int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataC
 
 // "QZA0": the data of the entry found by the packed sizes before it, and keyed when enciphered.
 int32_t ArchiveReader::deliverStart(size_t index, int64_t dataConsumed) {
-    const int64_t position = int64_t{archiveOffset} + headerLength + dataConsumed;
+    const int64_t position = int64_t{options.archiveOffset} + headerLength + dataConsumed;
     if (position > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(position))) {
         return failData(BlockError::truncated);
     }
@@ -458,7 +455,7 @@ int32_t ArchiveReader::deliverStart(size_t index, int64_t dataConsumed) {
     if (dataPump_.deciphering) {
         // Each enciphered entry of this version has a keystream of its own.
         const std::string name = names.text(index);
-        cipher.setKey(qza::entryKeyText(password, name));
+        cipher.setKey(qza::entryKeyText(options.password, name));
     }
     return 1;
 }
@@ -487,7 +484,7 @@ uint32_t ArchiveReader::DataPump::read(uint8_t* buffer, uint32_t count) {
 }
 
 void ArchiveReader::writeOutput(KolFile* output, const uint8_t* bytes, uint32_t count) {
-    if (verifyFileCrc) {
+    if (options.verifyFileCrc) {
         runningCrc = crcTable.update(bytes, count, runningCrc);
     }
     if (output && output->write(bytes, count) != count) {
@@ -497,10 +494,8 @@ void ArchiveReader::writeOutput(KolFile* output, const uint8_t* bytes, uint32_t 
 }
 
 void ArchiveReader::reportProgress(uint32_t count) {
-    if (progressCallback) {
-        progressDone += count;
-        progressCallback(progressDone, progressTotal);
-    }
+    progressDone += count;
+    eventsOrDefaults().progress(progressDone, progressTotal);
 }
 
 BlockResult ArchiveReader::nextBlock() {
@@ -589,7 +584,7 @@ int32_t ArchiveReader::copySolid(KolFile* output, uint32_t size) {
         }
         const uint32_t chunk = std::min(size, static_cast<uint32_t>(blockRemaining));
         // Without an output file the bytes are dropped (a skipped entry), unless a test run checks them.
-        if (output || testOnly) {
+        if (output || options.testOnly) {
             writeOutput(output, blockOutput.get() + blockPosition, chunk);
         }
         blockRemaining -= static_cast<int32_t>(chunk);

@@ -8,7 +8,9 @@
 //   offset 0, 8 bytes: the ASCII marker "QZASTART" (no terminator)
 //   offset 8, 4 bytes: archiveStart, little-endian; equal to the stub's file length
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qza {
 
@@ -17,5 +19,14 @@ namespace qza {
 constexpr const char* stubMarker() { return "QZASTART"; }
 constexpr uint32_t kStubMarkerBytes = 8;
 constexpr uint32_t kStubRecordBytes = 12;
+
+// Positions of the record's marker in bytes, each with the archiveStart stored behind it, in file
+// order; a marker too near the end to hold a whole record is passed by. basePosition is the file
+// position of bytes[0].
+struct StubRecordHit {
+    uint64_t markerPosition = 0;
+    uint32_t archiveStart = 0;
+};
+std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, uint64_t basePosition);
 
 }  // namespace qza

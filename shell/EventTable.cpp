@@ -1,22 +1,29 @@
 // The shell's event table.
 #include "EventTable.h"
 
-#include "ArchiveReader.h"
 #include "ShellTexts.h"
 
-EventDecision decideEvent(int32_t code) {
+EventDecision decideEvent(ReaderEvent event) {
     EventDecision decision;
-    if (code < notifyFileCrcError) {
-        return decision;
-    }
-    if (code == notifyFileCrcError || code == notifyCatalogCrcError) {
+    switch (event) {
+    case ReaderEvent::fileCrcFailed:
+    case ReaderEvent::catalogCrcFailed:
         decision.message = kCrcErrorMessage;
-        decision.answer = 1;
+        decision.refuses = true;
         decision.runFails = true;
-    } else if (code == notifyWriteFailed) {
+        break;
+    case ReaderEvent::writeFailed:
         decision.message = kWriteFailedMessage;
-        decision.answer = 1;
+        decision.refuses = true;
         decision.runFails = true;
+        break;
+    case ReaderEvent::entryStarting:
+    case ReaderEvent::unknownVersion:
+    case ReaderEvent::outputExists:
+    case ReaderEvent::passwordNeeded:
+    case ReaderEvent::wrongPassword:
+    case ReaderEvent::entryPasswordMissing:
+        break;
     }
     return decision;
 }

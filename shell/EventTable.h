@@ -1,15 +1,27 @@
-// How the shell answers each event of the reader, decided on the event code alone.
+// How the shell answers each event of the reader, decided on the kind of event alone.
 #pragma once
-#include <cstdint>
+
+// The reader's events (ExtractionEvents.h) as the shell tells them apart.
+enum class ReaderEvent {
+    entryStarting,
+    fileCrcFailed,
+    catalogCrcFailed,
+    unknownVersion,
+    outputExists,
+    writeFailed,
+    passwordNeeded,
+    wrongPassword,
+    entryPasswordMissing,
+};
 
 struct EventDecision {
     const char* message = nullptr;  // CP932 text to show with an OK button first, or none
-    int32_t answer = 0;
-    bool runFails = false;  // the run as a whole has failed, even if the reader goes on
+    bool refuses = false;           // a header question answered no (an existing output: never)
+    bool runFails = false;          // the run as a whole has failed, even if the reader goes on
 };
 
-// Below 20: 0. 20 and 21 (file and header CRC errors): the CRC message, 1. 25 (write failed): the
-// write-failure message, 1. Everything else, including the password events, is answered 0 silently.
-// The three with a message fail the run: a file whose CRC is wrong was not restored as it was
-// stored, although the reader goes on with the next one.
-EventDecision decideEvent(int32_t code);
+// File and header CRC failures: the CRC message, refused. A failed write: the write-failure
+// message. Everything else, the password events included, goes on silently (an existing output is
+// overwritten, the user having been asked once before the run). The three with a message fail the
+// run: a file whose CRC is wrong was not restored as it was stored, although the reader goes on.
+EventDecision decideEvent(ReaderEvent event);

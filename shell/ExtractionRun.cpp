@@ -17,29 +17,22 @@
 
 namespace {
 
-// The command line as startStub parsed it; the defaults until then.
-StubOptions options;
-// What "qza sfx" set for this self-extractor (StubConfig.h); the defaults when nothing was set.
-StubConfig settings;
-
-// What the callbacks of the one run need and gather: the reader (for the details of its events)
-// and the files that failed their CRC check, which fail the run although the reader goes on.
-struct RunRecord {
-    const ArchiveReader* reader = nullptr;
-    std::vector<std::string> brokenFiles;  // output paths (system paths)
-    bool failed = false;                   // an event failed the run (a header CRC error too)
+// What the program was started with: the command line as startStub parsed it (the defaults until
+// then), and what "qza sfx" set for this self-extractor (StubConfig.h; the defaults when unset).
+struct Stub {
+    StubOptions options;
+    StubConfig settings;
 };
-RunRecord run;
 
 // A message box, or a line on the terminal; nothing at all when the command line asked for quiet.
-void tell(const std::string& text) {
+void tell(const StubOptions& options, const std::string& text) {
     if (!options.quiet) {
         platform::showMessage(text, platform::MessageButtons::ok);
     }
 }
 
 // The answer to the overwrite question: given on the command line, or asked; never yes unasked.
-bool overwriteAllowed() {
+bool overwriteAllowed(const StubOptions& options) {
     if (options.overwrite != OverwriteChoice::ask) {
         return options.overwrite == OverwriteChoice::yes;
     }
@@ -57,36 +50,60 @@ std::vector<std::string> listingOf(const ArchiveReader& reader) {
     return lines;
 }
 
-}  // namespace
+// The reader's events answered by the event table, its messages shown first (naming the file they
+// concern); the progress goes to the bar, and the window tells whether the user asked to stop. It
+// gathers the files that failed their CRC check, which fail the run although the reader goes on.
+class ShellEvents : public ExtractionEvents {
+public:
+    explicit ShellEvents(const StubOptions& options) : options_(options) {}
 
-int32_t onProgress(uint32_t done, uint32_t total) {
-    barDone = done;
-    barTotal = total;
-    platform::drawBar();
-    return 1;
-}
-
-int32_t onNotify(int32_t code, std::string text) {
-    const EventDecision decision = decideEvent(code);
-    run.failed = run.failed || decision.runFails;
-    if (code == notifyFileCrcError) {
-        run.brokenFiles.push_back(text);
-        if (!options.quiet) {
-            platform::showFileMessage(shellText(decision.message) + "\n" + shownPath(text), run.brokenFiles.size() == 1);
+    bool catalogGoOn(CatalogQuestion question) override {
+        switch (question) {
+        case CatalogQuestion::unknownVersion: return !decide(ReaderEvent::unknownVersion).refuses;
+        case CatalogQuestion::passwordNeeded: return !decide(ReaderEvent::passwordNeeded).refuses;
+        case CatalogQuestion::wrongPassword: return !decide(ReaderEvent::wrongPassword).refuses;
+        case CatalogQuestion::crcFailed: return !decide(ReaderEvent::catalogCrcFailed).refuses;
         }
-    } else if (code == notifyWriteFailed) {
-        tell(writeFailureText(text, run.reader != nullptr ? run.reader->systemError : 0));
-    } else if (decision.message != nullptr) {
-        tell(shellText(decision.message));
+        return false;
     }
-    return decision.answer;
-}
+    void entryStarting(size_t, const std::string&) override { decide(ReaderEvent::entryStarting); }
+    ExistingAnswer outputExists(size_t, const std::string&) override {
+        return decide(ReaderEvent::outputExists).refuses ? ExistingAnswer::skip : ExistingAnswer::overwrite;
+    }
+    void fileCrcFailed(size_t, const std::string& outputPath) override {
+        const EventDecision decision = decideEvent(ReaderEvent::fileCrcFailed);
+        failed_ = failed_ || decision.runFails;
+        brokenFiles_.push_back(outputPath);
+        if (!options_.quiet) {
+            platform::showFileMessage(shellText(decision.message) + "\n" + shownPath(outputPath),
+                                      brokenFiles_.size() == 1);
+        }
+    }
+    void writeFailed(size_t, const std::string& outputPath, uint32_t systemError) override {
+        failed_ = failed_ || decideEvent(ReaderEvent::writeFailed).runFails;
+        tell(options_, writeFailureText(outputPath, systemError));
+    }
+    void entryPasswordMissing(size_t) override { decide(ReaderEvent::entryPasswordMissing); }
+    void progress(uint32_t done, uint32_t total) override { platform::drawBar(done, total); }
+    bool keepGoing() override { return platform::keepGoing(); }
 
-int32_t onKeepGoing() {
-    return platform::keepGoing() ? 1 : 0;
-}
+    const std::vector<std::string>& brokenFiles() const { return brokenFiles_; }  // output paths
+    bool failed() const { return failed_; }  // an event failed the run (a header CRC error too)
 
-namespace {
+private:
+    EventDecision decide(ReaderEvent event) {
+        const EventDecision decision = decideEvent(event);
+        failed_ = failed_ || decision.runFails;
+        if (decision.message != nullptr) {
+            tell(options_, shellText(decision.message));
+        }
+        return decision;
+    }
+
+    const StubOptions& options_;
+    std::vector<std::string> brokenFiles_;
+    bool failed_ = false;
+};
 
 uint32_t decodeWorkers() {
     uint32_t workers = platform::logicalProcessors();
@@ -105,7 +122,7 @@ RunOutcome failed(std::string details) {
 
 // What a run that the reader ended ends with: stopped by the user, or failed with its reasons, the
 // files that failed their CRC check among them.
-RunOutcome ended(const ArchiveReader& reader, bool readerFailed) {
+RunOutcome ended(const ArchiveReader& reader, const ShellEvents& events, bool readerFailed) {
     RunOutcome outcome;
     if (readerFailed && reader.failure == ReaderFailure::interrupted) {
         outcome.exitCode = exitCancelled;
@@ -114,14 +131,15 @@ RunOutcome ended(const ArchiveReader& reader, bool readerFailed) {
     if (readerFailed) {
         outcome.details = readerFailureText(reader);
     }
-    if (!run.brokenFiles.empty()) {
-        outcome.details += (outcome.details.empty() ? "" : "\n") + brokenFilesText(run.brokenFiles);
+    if (!events.brokenFiles().empty()) {
+        outcome.details += (outcome.details.empty() ? "" : "\n") + brokenFilesText(events.brokenFiles());
     }
-    outcome.exitCode = readerFailed || run.failed ? exitFailed : exitDone;
+    outcome.exitCode = readerFailed || events.failed() ? exitFailed : exitDone;
     return outcome;
 }
 
-RunOutcome extractInto(const std::string& destination) {
+RunOutcome extractInto(const Stub& stub, const std::string& destination) {
+    const StubOptions& options = stub.options;
     std::string archivePath;
     // A path the platform cannot hand over whole (too long for its buffer) is a failed run, not a
     // truncated path that might name some other file.
@@ -129,28 +147,26 @@ RunOutcome extractInto(const std::string& destination) {
         return failed(std::string());
     }
     ArchiveReader reader;
-    run.reader = &reader;
     if (reader.allocateBuffers() == 0) {
         return failed(shellText(kNoMemoryMessage));
     }
     // Later blocks' stages 1 and 2 on every processor (within the limit); on one processor, or
     // when no thread starts, interleaved on this thread; without even a spare record buffer, in
-    // turn. Every event, message and write stays on this thread either way. Declared after the
-    // reader, whose buffers it reads, so that it ends first.
-    ReadAhead ahead(reader.workBuffers(), decodeWorkers());
-    if (ahead.ready()) reader.blockAhead = &ahead;
-    reader.passwordGiven = 0;
-    reader.progressCallback = onProgress;
-    reader.notifyCallback = onNotify;
-    reader.keepGoingCallback = onKeepGoing;
+    // turn. Every event, message and write stays on this thread either way.
+    reader.options.readAhead = true;
+    reader.options.workers = decodeWorkers();
+    reader.options.passwordGiven = 0;
+    ShellEvents events(options);
+    reader.options.events = &events;
     reader.setArchivePath(archivePath);
-    reader.destinationPath = destination;
-    reader.archiveOffset = int32_t(archiveStart());
+    reader.options.destinationPath = destination;
+    reader.options.archiveOffset = int32_t(archiveStart());
     if (reader.loadCatalog() == 0) {
         return failed(readerFailureText(reader));
     }
     if (options.mode == StubMode::list) {
         // What would run afterwards is said after the names, apart from them.
+        const StubConfig& settings = stub.settings;
         const std::string note = settings.programPlace == ProgramPlace::none || options.quiet
                                      ? std::string()
                                      : shellText(kRunsAfterLabel) + programDescription(settings, options.programArguments);
@@ -158,7 +174,7 @@ RunOutcome extractInto(const std::string& destination) {
         return RunOutcome();
     }
     if (options.mode == StubMode::test) {
-        reader.testOnly = 1;
+        reader.options.testOnly = 1;
     } else {
         // Nothing is written, nor asked, when what the run would write cannot fit.
         uint64_t free = 0;
@@ -166,17 +182,16 @@ RunOutcome extractInto(const std::string& destination) {
         if (freeSpaceBelow(destination, &free) && needed > free) {
             return failed(noRoomText(destination, needed, free));
         }
-        if (reader.anyOutputExists() != 0 && !overwriteAllowed()) {
+        if (reader.anyOutputExists() != 0 && !overwriteAllowed(options)) {
             RunOutcome declined;
             declined.exitCode = exitCancelled;
             return declined;
         }
     }
     const bool readerFailed = reader.extractAll() == 0;
-    const RunOutcome outcome = ended(reader, readerFailed);
+    const RunOutcome outcome = ended(reader, events, readerFailed);
     if (outcome.exitCode == exitDone) {
-        barDone = 0;
-        platform::drawBar();
+        platform::drawBar(0, 0);
     }
     return outcome;
 }
@@ -184,7 +199,9 @@ RunOutcome extractInto(const std::string& destination) {
 // The destination of an extraction: -o as given; else the folder the settings name (the
 // executable's own without one), taken as it is when quiet or set so, else offered first to the
 // user, whose answer it is. A setting that names no folder here fails with *failure saying why.
-platform::Pick chooseFolder(std::string* destination, std::string* failure) {
+platform::Pick chooseFolder(const Stub& stub, std::string* destination, std::string* failure) {
+    const StubOptions& options = stub.options;
+    const StubConfig& settings = stub.settings;
     if (options.destination != nullptr) {
         return platform::systemPathFromNative(*options.destination, destination) ? platform::Pick::chosen
                                                                                       : platform::Pick::failed;
@@ -204,13 +221,14 @@ platform::Pick chooseFolder(std::string* destination, std::string* failure) {
 
 // Runs the program the settings name, in the destination, once every file is in place; its exit
 // code is the program's. One that cannot be started is a failure, said in a message of its own.
-int32_t runProgramAfter(const std::string& destination) {
+int32_t runProgramAfter(const Stub& stub, const std::string& destination) {
+    const StubConfig& settings = stub.settings;
     std::string program = programBelow(settings, destination);
     uint32_t systemError = 0;
     int32_t exitCode = exitFailed;
     platform::closeProgressWindow();
     std::vector<std::string> arguments = settings.programArguments;
-    arguments.insert(arguments.end(), options.programArguments.begin(), options.programArguments.end());
+    arguments.insert(arguments.end(), stub.options.programArguments.begin(), stub.options.programArguments.end());
     const bool found = settings.programPlace != ProgramPlace::systemPath ||
                        platform::findProgram(settings.program, &program, &systemError);
     if (found && platform::runProgram(program, arguments, destination, &exitCode, &systemError)) {
@@ -218,7 +236,7 @@ int32_t runProgramAfter(const std::string& destination) {
     }
     const std::string shown = settings.programPlace == ProgramPlace::systemPath && !found ? visibleText(program)
                                                                                           : shownPath(program);
-    tell(shellText(kRunFailedMessage) + "\n" + shown + "\n" + platform::systemErrorText(systemError));
+    tell(stub.options, shellText(kRunFailedMessage) + "\n" + shown + "\n" + platform::systemErrorText(systemError));
     return exitFailed;
 }
 
@@ -232,24 +250,26 @@ int32_t stoppedExitCode(int32_t otherwise) {
     return otherwise;
 }
 
-}  // namespace
-
-RunOutcome runExtraction(std::string destination) {
+// One run over the archive appended to the running executable, by the command line's mode: restore
+// into destination (a system path, used exactly as given), test, or list. Shows no failure message
+// itself.
+RunOutcome runExtraction(const Stub& stub, const std::string& destination) {
     // Memory running out for a path or a name list ends the run as a failure the user is told of,
     // not through the silent end of the program.
     try {
-        run = RunRecord();
-        RunOutcome outcome = extractInto(destination);
-        run.reader = nullptr;
-        return outcome;
+        return extractInto(stub, destination);
     } catch (...) {
-        run.reader = nullptr;
         return failed(shellText(kNoMemoryMessage));
     }
 }
 
+}  // namespace
+
 int32_t startStub(const platform::StartInfo& start) {
     try {
+        Stub stub;
+        StubOptions& options = stub.options;
+        StubConfig& settings = stub.settings;
         const StubConfigStatus configStatus = ownStubConfig(&settings);
         setShellLanguage(settings.language);
         const bool programToRun = settings.programPlace != ProgramPlace::none;
@@ -264,7 +284,7 @@ int32_t startStub(const platform::StartInfo& start) {
         }
         // Settings that cannot be read are never half used: nothing runs, nothing is restored.
         if (configStatus == StubConfigStatus::damaged || configStatus == StubConfigStatus::unsupported) {
-            tell(shellText(kFailureMessage) + "\n" + shellText(kSettingsDamagedMessage));
+            tell(options, shellText(kFailureMessage) + "\n" + shellText(kSettingsDamagedMessage));
             return exitFailed;
         }
         platform::watchStopRequests();
@@ -284,19 +304,19 @@ int32_t startStub(const platform::StartInfo& start) {
         std::string destination;
         std::string pickFailure;
         if (havePath && options.mode == StubMode::extract) {
-            pick = chooseFolder(&destination, &pickFailure);
+            pick = chooseFolder(stub, &destination, &pickFailure);
         }
         if (pick == platform::Pick::cancelled) {
             return stoppedExitCode(exitCancelled);
         }
-        const RunOutcome outcome = pick == platform::Pick::failed ? failed(pickFailure) : runExtraction(destination);
+        const RunOutcome outcome = pick == platform::Pick::failed ? failed(pickFailure) : runExtraction(stub, destination);
         const int32_t exitCode = stoppedExitCode(outcome.exitCode);
         if (exitCode == exitFailed) {
-            tell(shellText(kFailureMessage) + (outcome.details.empty() ? "" : "\n" + outcome.details));
+            tell(options, shellText(kFailureMessage) + (outcome.details.empty() ? "" : "\n" + outcome.details));
         }
         // Only after a whole, successful extraction, never one tested, listed, stopped or failed.
         if (exitCode == exitDone && options.mode == StubMode::extract && programToRun && !options.skipProgram) {
-            return runProgramAfter(destination);
+            return runProgramAfter(stub, destination);
         }
         return exitCode;
     } catch (...) {

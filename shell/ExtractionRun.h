@@ -1,5 +1,5 @@
 // The self-extractor's start-up sequence and its one extraction run, the same on every platform:
-// window, destination, the reader with the shell's callbacks, the room check, the overwrite
+// window, destination, the reader with the shell's answers to its events, the room check, the overwrite
 // question, and the messages that name what failed.
 #pragma once
 #include <cstdint>
@@ -28,15 +28,3 @@ struct RunOutcome {
     int32_t exitCode = exitDone;
     std::string details;
 };
-
-// One run over the archive appended to the running executable, by the command line's mode: restore
-// into destination (a system path, used exactly as given), test, or list. Shows no failure message
-// itself.
-RunOutcome runExtraction(std::string destination);
-
-// The reader's callbacks: onProgress stores the values and repaints the bar (answer 1, ignored);
-// onNotify answers by the event table, showing its message first (naming the file it concerns);
-// onKeepGoing lets the window answer and tells whether the user asked to stop.
-int32_t onProgress(uint32_t done, uint32_t total);
-int32_t onNotify(int32_t code, std::string text);
-int32_t onKeepGoing();

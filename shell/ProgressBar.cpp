@@ -1,9 +1,6 @@
 // Progress values and bar width arithmetic.
 #include "ProgressBar.h"
 
-uint32_t barDone = 0;
-uint32_t barTotal = 0;
-
 int32_t barWidth(uint32_t done, uint32_t total) {
     const double fraction = total == 0 ? double(done) : double(done) / double(total);
     const double width = fraction * double(kBarWidth);

@@ -6,10 +6,6 @@
 constexpr uint32_t kBarWidth = 320;   // client area of the progress window, in pixels
 constexpr uint32_t kBarHeight = 32;
 
-// Amount done and total as last reported by the reader; written by onProgress, read by drawBar.
-extern uint32_t barDone;
-extern uint32_t barTotal;
-
 // Black columns from the left, 0 to kBarWidth: done/total of the width, truncated toward zero.
 // With total 0 the fraction is done itself (no division), so any done above 0 fills the bar. The
 // width is clamped before it becomes an integer: an overshoot such as 2^32-1 of 0 would not fit.

@@ -38,9 +38,9 @@ bool createProgressWindow(const StartInfo& start, const std::string& title, uint
 // ends the bar's line); messages after it have no owner. Nothing to do when there is none.
 void closeProgressWindow();
 
-// Paints the whole bar afresh from barDone and barTotal (ProgressBar.h): black from the left, white
-// for the rest. Does nothing before the window exists.
-void drawBar();
+// Paints the whole bar afresh for done of total (barWidth in ProgressBar.h): black from the left,
+// white for the rest; the window keeps the values for repainting. Does nothing before it exists.
+void drawBar(uint32_t done, uint32_t total);
 
 enum class MessageButtons { ok, yesNo };
 

@@ -116,11 +116,11 @@ void closeProgressWindow() {
     console.windowOpen = false;
 }
 
-void drawBar() {
+void drawBar(uint32_t done, uint32_t total) {
     if (!console.windowOpen) {
         return;
     }
-    const int32_t columns = barWidth(barDone, barTotal) / kPixelsPerColumn;
+    const int32_t columns = barWidth(done, total) / kPixelsPerColumn;
     if (columns == console.drawnColumns) {
         return;
     }

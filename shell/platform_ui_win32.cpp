@@ -194,6 +194,8 @@ public:
     HINSTANCE instance = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t barDone = 0;   // the progress as last drawn, for repainting
+    uint32_t barTotal = 0;
     int32_t centred = 1;
     DWORD style = WS_SYSMENU;
     int32_t background = 0;  // 1 black, 2 white, otherwise no class brush
@@ -320,10 +322,12 @@ void closeProgressWindow() {
     handlePendingMessages();
 }
 
-void drawBar() {
+void drawBar(uint32_t done, uint32_t total) {
     if (progressWindow.window == nullptr) {
         return;
     }
+    progressWindow.barDone = done;
+    progressWindow.barTotal = total;
     HDC context = GetDC(progressWindow.window);
     progressWindow.paintBar(context);
     ReleaseDC(progressWindow.window, context);

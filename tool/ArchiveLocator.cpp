@@ -5,7 +5,6 @@
 
 #include "ArchiveFormat.h"
 #include "KolFile.h"
-#include "LittleEndian.h"
 #include "Paths.h"
 #include "StubRecordLayout.h"
 #include "platform_fs.h"
@@ -26,20 +25,6 @@ bool startsWithQza(KolFile& file, int64_t position) {
 }
 
 }  // namespace
-
-std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, uint64_t basePosition) {
-    std::vector<StubRecordHit> hits;
-    if (length < qza::kStubRecordBytes) return hits;
-    for (size_t i = 0; i + qza::kStubRecordBytes <= length; ++i) {
-        if (std::memcmp(bytes + i, qza::stubMarker(), qza::kStubMarkerBytes) == 0) {
-            StubRecordHit hit;
-            hit.markerPosition = basePosition + i;
-            hit.archiveStart = loadLE32(bytes + i + qza::kStubMarkerBytes);
-            hits.push_back(hit);
-        }
-    }
-    return hits;
-}
 
 bool describeUnreadable(const std::string& systemPath, std::string* error) {
     const std::string shown = quotedPath(systemPath);
@@ -81,7 +66,7 @@ bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* 
     for (uint32_t position = 0; position < limit; position += kChunk) {
         uint32_t want = limit - position < kChunk + overlap ? limit - position : kChunk + overlap;
         if (!file.seek(static_cast<int32_t>(position)) || file.read(chunk.data(), want) != want) break;
-        for (const StubRecordHit& hit : findStubRecords(chunk.data(), want, position)) {
+        for (const qza::StubRecordHit& hit : qza::findStubRecords(chunk.data(), want, position)) {
             if (hit.archiveStart < hit.markerPosition + qza::kStubRecordBytes) continue;
             if (startsWithQza(file, hit.archiveStart)) {
                 *offset = static_cast<int32_t>(hit.archiveStart);
@@ -112,7 +97,7 @@ bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_
         *error = "cannot read the stub " + shown;
         return false;
     }
-    std::vector<StubRecordHit> hits = findStubRecords(stub->data(), stub->size(), 0);
+    std::vector<qza::StubRecordHit> hits = qza::findStubRecords(stub->data(), stub->size(), 0);
     if (hits.size() != 1) {
         *error = shown + (hits.empty() ? " carries no archiveStart record: not a qza stub"
                                        : " carries more than one archiveStart record");

@@ -8,14 +8,6 @@
 
 #include "StubConfig.h"
 
-// Positions of the stub record's marker in bytes, each with the archiveStart stored behind it, in file
-// order. basePosition is the file position of bytes[0].
-struct StubRecordHit {
-    uint64_t markerPosition = 0;
-    uint32_t archiveStart = 0;
-};
-std::vector<StubRecordHit> findStubRecords(const uint8_t* bytes, size_t length, uint64_t basePosition);
-
 // Why the path cannot hold an archive, seen before opening it: nothing there, a folder, a device,
 // FIFO or socket, a link to nothing, an empty file. False (and *error untouched) for a file with
 // bytes in it.

@@ -11,7 +11,7 @@ DataExtent measureDataExtent(const std::string& systemPath, const ArchiveReader&
     KolFile file;
     if (!file.open(systemPath, 0)) return extent;
     extent.fileSize = file.fileSize();
-    uint64_t position = uint64_t(reader.archiveOffset) + uint64_t(reader.headerLength);
+    uint64_t position = uint64_t(reader.options.archiveOffset) + uint64_t(reader.headerLength);
     uint64_t restoredNeeded = 0;
     for (const ArchiveEntry& entry : reader.entries) {
         if (reader.formatVersion != 1) position += entry.packedSize;

@@ -87,7 +87,7 @@ int runTest(const CommandLine& commandLine) {
     if (!session.open() || !session.select() || !session.dataReadable() || !session.ensureEntryPassword()) {
         return reportFailure(session.failureMessage());
     }
-    session.reader.testOnly = 1;
+    session.reader.options.testOnly = 1;
     return finishRun(session, "tested");
 }
 
@@ -102,7 +102,7 @@ int runExtract(const CommandLine& commandLine) {
     if (!platform::systemPathFromNative(shownDestination, &destination)) {
         return reportFailure("cannot use " + quoted(shownDestination) + " as the destination folder");
     }
-    session.reader.destinationPath = destination;
+    session.reader.options.destinationPath = destination;
     std::string refusal;
     if (!canWriteIn(destination, shownDestination, &refusal)) return reportFailure(refusal + "; nothing was extracted");
     if (!commandLine.force && !roomFor(session.reader.selectedBytes(), destination, shownDestination, &refusal)) {

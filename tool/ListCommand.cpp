@@ -58,7 +58,7 @@ int runList(const CommandLine& commandLine) {
     StubConfig settings;
     bool windows = false;
     const StubConfigStatus settingsStatus =
-        readSelfExtractorConfig(reader.archivePath, reader.archiveOffset, &settings, &windows);
+        readSelfExtractorConfig(reader.archivePath, reader.options.archiveOffset, &settings, &windows);
     const PathStyle style = windows ? PathStyle::windows : PathStyle::posix;
     if (commandLine.json) {
         const std::string settingsJson = stubConfigJson(settings, settingsStatus, style);

@@ -18,37 +18,22 @@
 #include "platform_fs.h"
 #include "platform_thread.h"
 
-ReaderSession* ReaderSession::active_ = nullptr;
-
 ReaderSession::ReaderSession(const CommandLine& commandLine)
     : commandLine_(commandLine),
       progress_(console::isTerminal(console::Stream::error) && commandLine.verbosity == Verbosity::normal) {
-    active_ = this;
-    reader.notifyCallback = &ReaderSession::onNotify;
-    reader.progressCallback = &ReaderSession::onProgress;
+    reader.options.events = this;
 }
 
-ReaderSession::~ReaderSession() {
-    if (active_ == this) active_ = nullptr;
-}
-
-int32_t ReaderSession::onNotify(int32_t code, std::string text) {
-    return active_ != nullptr ? active_->answer(code, text) : 1;
-}
-
-int32_t ReaderSession::onProgress(uint32_t done, uint32_t total) {
-    if (active_ != nullptr) active_->progress_.update(done, total);
-    return 1;
-}
+ReaderSession::~ReaderSession() = default;
 
 bool ReaderSession::open() {
     fromStandardInput_ = commandLine_.archive == "-";
     shownArchive_ = fromStandardInput_ ? std::string("standard input") : quoted(commandLine_.archive);
     if (!commandLine_.passwordFile.empty()) {
-        if (!readPasswordFile(commandLine_.passwordFile, &reader.password, &message_)) return false;
+        if (!readPasswordFile(commandLine_.passwordFile, &reader.options.password, &message_)) return false;
         passwordKnown_ = true;
-        reader.passwordGiven = 1;
-        reader.headerPasswordGiven = 1;
+        reader.options.passwordGiven = 1;
+        reader.options.headerPasswordGiven = 1;
     }
     if (fromStandardInput_) {
         if (console::isTerminal(console::Stream::input)) {
@@ -65,7 +50,7 @@ bool ReaderSession::open() {
             return false;
         }
         reader.setArchiveStream(input);
-        reader.archiveOffset = 0;
+        reader.options.archiveOffset = 0;
     } else {
         std::string systemPath;
         if (!platform::systemPathFromNative(commandLine_.archive, &systemPath)) {
@@ -76,7 +61,7 @@ bool ReaderSession::open() {
         int32_t offset = commandLine_.offset;
         if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
         reader.setArchivePath(systemPath);
-        reader.archiveOffset = offset;
+        reader.options.archiveOffset = offset;
     }
     if (!reader.loadCatalog()) {
         message_ = describeFailure();
@@ -92,12 +77,12 @@ bool ReaderSession::dataReadable() {
 }
 
 bool ReaderSession::select() {
-    reader.selected.clear();
+    reader.options.selected.clear();
     EntrySelection selection(commandLine_.selection, commandLine_.excludes);
     if (selection.selectsAll()) return true;
-    reader.selected.resize(reader.names.size());
+    reader.options.selected.resize(reader.names.size());
     for (size_t i = 0; i < reader.names.size(); ++i) {
-        reader.selected[i] = selection.selects(reader.nameText(i)) ? 1 : 0;
+        reader.options.selected[i] = selection.selects(reader.nameText(i)) ? 1 : 0;
     }
     const std::vector<std::string> unmatched = selection.unmatched();
     if (!unmatched.empty()) {
@@ -115,13 +100,13 @@ bool ReaderSession::anyEntryEnciphered() const {
 
 bool ReaderSession::ensureEntryPassword() {
     if (passwordKnown_ || !anyEntryEnciphered()) return true;
-    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader.password)) {
+    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader.options.password)) {
         message_ = "the archive holds enciphered files and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         return false;
     }
     passwordKnown_ = true;
-    reader.passwordGiven = 1;
+    reader.options.passwordGiven = 1;
     return true;
 }
 
@@ -130,18 +115,16 @@ bool ReaderSession::run() {
         message_ = "not enough memory for the work buffers";
         return false;
     }
-    events_.clear();
-    nextEntry_ = 0;
+    passwordAsked_ = wrongPasswordSeen_ = catalogCrcFailed_ = false;
     filesDone_ = bytesDone_ = filesLeft_ = 0;
     // More than one thread: later blocks' first two stages run ahead on workers; otherwise each
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
     if (threads == 0) threads = platform::logicalProcessors();
-    ReadAhead ahead(reader.workBuffers(), std::min(threads, ReadAhead::kMaxWorkers));
-    if (ahead.ready()) reader.blockAhead = &ahead;
+    reader.options.readAhead = true;
+    reader.options.workers = std::min(threads, ReadAhead::kMaxWorkers);
     int32_t result = reader.extractAll();
     console::clearUnfinishedFile();
-    reader.blockAhead = nullptr;
     progress_.finish();
     if (!result) {
         message_ = describeFailure();
@@ -150,69 +133,73 @@ bool ReaderSession::run() {
     return true;
 }
 
-int32_t ReaderSession::answer(int32_t code, const std::string& text) {
-    events_.push_back(code);
-    switch (code) {
-    case notifyFileCrcError:
+void ReaderSession::fileCrcFailed(size_t, const std::string& outputPath) {
+    progress_.finish();
+    crcFailures_.push_back(platform::nativePathFromSystem(outputPath));
+    console::write(console::Stream::error, "qza: CRC error: " + visibleText(crcFailures_.back()) +
+                                               (crcFileRemoved() ? " (removed)\n" : "\n"));
+}
+
+void ReaderSession::entryStarting(size_t index, const std::string&) {
+    currentEntry_ = index;
+    ++filesDone_;
+    bytesDone_ += reader.entries[index].size;
+    if (commandLine_.verbosity == Verbosity::verbose) {
         progress_.finish();
-        crcFailures_.push_back(platform::nativePathFromSystem(text));
-        console::write(console::Stream::error, "qza: CRC error: " + visibleText(crcFailures_.back()) +
-                                                   (crcFileRemoved() ? " (removed)\n" : "\n"));
-        return 1;
-    case notifyEntryStart:
-        // Start events come for the selected entries, in entry order.
-        while (nextEntry_ < reader.entries.size() && !isSelected(nextEntry_)) ++nextEntry_;
-        currentEntry_ = nextEntry_++;
-        if (currentEntry_ >= reader.entries.size()) return 0;
-        ++filesDone_;
-        bytesDone_ += reader.entries[currentEntry_].size;
-        if (commandLine_.verbosity == Verbosity::verbose) {
-            progress_.finish();
-            reportVerbose(platform::nativePathFromSystem(reader.nameText(currentEntry_)));
-        }
-        return 0;
-    case notifyOutputExists:
-        if (existing != ExistingFiles::skip) return answerOverwrite;
-        if (filesDone_ != 0 && currentEntry_ < reader.entries.size()) {
-            --filesDone_;
-            bytesDone_ -= reader.entries[currentEntry_].size;
-            ++filesLeft_;
-        }
-        return answerSkip;
-    case notifyPasswordNeeded: {
-        if (reader.headerPasswordGiven) return 0;
-        // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
-        // a wrong guess then ends in the wrong-password refusal.
-        if (!console::isTerminal(console::Stream::input)) return 0;
-        progress_.finish();
-        std::string typed;
-        if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return 1;
-        // The same password opens the header and the entries.
-        reader.password = typed;
-        reader.headerPasswordGiven = 1;
-        reader.passwordGiven = 1;
-        passwordKnown_ = true;
-        return 0;
-    }
-    case notifyUnknownVersion:
-        // As the self-extractor does: a version digit this program does not know is read as "QZA0".
-        reportNote("unknown format version '" + versionDigit() + "', read as format 0");
-        return 0;
-    case notifyCatalogCrcError:
-    case notifyWrongPassword:
-        return 1;  // a command-line user gets a clear refusal rather than a guess
-    default:
-        return 0;
+        reportVerbose(platform::nativePathFromSystem(reader.nameText(index)));
     }
 }
 
+ExistingAnswer ReaderSession::outputExists(size_t index, const std::string&) {
+    if (existing != ExistingFiles::skip) return ExistingAnswer::overwrite;
+    // The entry was counted as done when it started; it is left instead.
+    if (filesDone_ != 0 && index == currentEntry_) {
+        --filesDone_;
+        bytesDone_ -= reader.entries[index].size;
+        ++filesLeft_;
+    }
+    return ExistingAnswer::skip;
+}
+
+bool ReaderSession::catalogGoOn(CatalogQuestion question) {
+    switch (question) {
+    case CatalogQuestion::passwordNeeded: {
+        passwordAsked_ = true;
+        if (reader.options.headerPasswordGiven) return true;
+        // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
+        // a wrong guess then ends in the wrong-password refusal.
+        if (!console::isTerminal(console::Stream::input)) return true;
+        progress_.finish();
+        std::string typed;
+        if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return false;
+        // The same password opens the header and the entries.
+        reader.options.password = typed;
+        reader.options.headerPasswordGiven = 1;
+        reader.options.passwordGiven = 1;
+        passwordKnown_ = true;
+        return true;
+    }
+    case CatalogQuestion::unknownVersion:
+        // As the self-extractor does: a version digit this program does not know is read as "QZA0".
+        reportNote("unknown format version '" + versionDigit() + "', read as format 0");
+        return true;
+    case CatalogQuestion::crcFailed:
+        catalogCrcFailed_ = true;
+        return false;  // a command-line user gets a clear refusal rather than a guess
+    case CatalogQuestion::wrongPassword:
+        wrongPasswordSeen_ = true;
+        return false;
+    }
+    return false;
+}
+
 bool ReaderSession::crcFileRemoved() const {
-    return !staging_.keepBroken && !reader.testOnly;
+    return !staging_.keepBroken && !reader.options.testOnly;
 }
 
 void ReaderSession::stageOutputs(bool keepBroken) {
     staging_.keepBroken = keepBroken;
-    reader.staging = &staging_;
+    reader.options.staging = &staging_;
 }
 
 std::string nameFaultText(qza::NameFault fault) {
@@ -233,7 +220,7 @@ std::string nameFaultText(qza::NameFault fault) {
 std::string ReaderSession::versionDigit() const {
     KolFile file;
     uint8_t head[4] = {};
-    if (fromStandardInput_ || !file.open(reader.archivePath, 0) || !file.seek(reader.archiveOffset) ||
+    if (fromStandardInput_ || !file.open(reader.archivePath, 0) || !file.seek(reader.options.archiveOffset) ||
         file.read(head, 4) != 4) {
         return "?";
     }
@@ -256,7 +243,7 @@ std::string ReaderSession::writeFailureCause() const {
     }
     // A folder level that is a link is refused, whatever the system calls its refusal.
     const std::string& output = reader.failureDetail;
-    const std::string destination = makeAbsolutePath(reader.destinationPath);
+    const std::string destination = makeAbsolutePath(reader.options.destinationPath);
     if (output.size() > destination.size() && output.compare(0, destination.size(), destination) == 0) {
         for (size_t at = output.find('\\', destination.size() + 1); at != std::string::npos;
              at = output.find('\\', at + 1)) {
@@ -277,7 +264,6 @@ std::string ReaderSession::describeFailure() const {
                                                ? reader.failureDetail
                                                : platform::nativePathFromSystem(reader.failureDetail));
     const std::string& archive = shownArchive_;
-    auto saw = [this](int32_t code) { return std::find(events_.begin(), events_.end(), code) != events_.end(); };
     switch (reader.failure) {
     case ReaderFailure::none:
         return "the archive " + archive + " could not be read";
@@ -287,24 +273,24 @@ std::string ReaderSession::describeFailure() const {
         if (fromStandardInput_) {
             return "standard input does not begin with a QZA archive (a self-extractor is searched in a file only)";
         }
-        return archive + " has no QZA archive at offset " + std::to_string(reader.archiveOffset);
+        return archive + " has no QZA archive at offset " + std::to_string(reader.options.archiveOffset);
     case ReaderFailure::headerTruncated:
         return truncationNote() + ": its header runs past the end of the file";
     case ReaderFailure::headerMalformed:
         return "the header of " + archive + " is damaged: its sizes do not fit together";
     case ReaderFailure::headerRefused:
-        if (saw(notifyPasswordNeeded) && !reader.headerPasswordGiven) {
+        if (passwordAsked_ && !reader.options.headerPasswordGiven) {
             return "the header of " + archive + " is enciphered and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         }
-        if (saw(notifyWrongPassword)) {
+        if (wrongPasswordSeen_) {
             if (!passwordKnown_) {
                 return "the header of " + archive + " is enciphered and no password was given "
                        "(use --password-file F, or run on a terminal to be asked)";
             }
             return "wrong password for " + archive;
         }
-        if (saw(notifyCatalogCrcError)) return "the header of " + archive + " fails its CRC check: the archive is damaged";
+        if (catalogCrcFailed_) return "the header of " + archive + " fails its CRC check: the archive is damaged";
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
         return archive + " holds an entry name that " + nameFaultText(reader.nameFault) + ": '" + detail + "'";

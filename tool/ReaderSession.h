@@ -1,5 +1,5 @@
 // One archive opened for list, test or extract: finding the archive in its file, passwords, the
-// reader's callbacks (events answered for a command-line user) and the one-line failure message.
+// reader's events answered for a command-line user, and the one-line failure message.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@
 // What is wrong with an unsafe entry name, as the end of "holds an entry name that ...".
 std::string nameFaultText(qza::NameFault fault);
 
-class ReaderSession {
+class ReaderSession : private ExtractionEvents {
 public:
     explicit ReaderSession(const CommandLine& commandLine);
     ~ReaderSession();
@@ -31,10 +31,10 @@ public:
     bool fromStandardInput() const { return fromStandardInput_; }
     // The archive as messages show it: its path quoted, or "standard input".
     const std::string& shownArchive() const { return shownArchive_; }
-    // Marks in reader.selected the entries that the NAME|PATTERN operands and --exclude choose
+    // Marks in reader.options.selected the entries that the NAME|PATTERN operands and --exclude choose
     // (nothing marked when all are). False, with failureMessage() set, when an operand matches none.
     bool select();
-    bool isSelected(size_t index) const { return reader.selected.empty() || reader.selected[index] != 0; }
+    bool isSelected(size_t index) const { return reader.options.selected.empty() || reader.options.selected[index] != 0; }
     // Makes sure that enciphered entries can be read: a password given, or asked on the terminal.
     bool ensureEntryPassword();
     // Outputs of the run staged (written under temporary names, renamed once checked); keepBroken:
@@ -57,9 +57,11 @@ public:
     ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
 
 private:
-    static int32_t onNotify(int32_t code, std::string text);
-    static int32_t onProgress(uint32_t done, uint32_t total);
-    int32_t answer(int32_t code, const std::string& text);
+    bool catalogGoOn(CatalogQuestion question) override;
+    void entryStarting(size_t index, const std::string& outputPath) override;
+    ExistingAnswer outputExists(size_t index, const std::string& outputPath) override;
+    void fileCrcFailed(size_t index, const std::string& outputPath) override;
+    void progress(uint32_t done, uint32_t total) override { progress_.update(done, total); }
     std::string describeFailure() const;
     // True when a file that fails its CRC check is removed rather than kept.
     bool crcFileRemoved() const;
@@ -70,17 +72,16 @@ private:
     // Why an output could not be written, after "cannot write 'PATH'".
     std::string writeFailureCause() const;
 
-    // The reader's callbacks are plain functions; they reach the session that is running through this.
-    static ReaderSession* active_;
-
     const CommandLine& commandLine_;
     bool fromStandardInput_ = false;
     std::string shownArchive_;
     bool passwordKnown_ = false;
-    std::vector<int32_t> events_;
+    // The header questions asked while loading, for the failure message.
+    bool passwordAsked_ = false;
+    bool wrongPasswordSeen_ = false;
+    bool catalogCrcFailed_ = false;
     std::vector<std::string> crcFailures_;
-    size_t nextEntry_ = 0;     // where the search for the entry of the next start event begins
-    size_t currentEntry_ = 0;
+    size_t currentEntry_ = 0;  // of the last entryStarting
     uint64_t filesDone_ = 0;
     uint64_t bytesDone_ = 0;
     uint64_t filesLeft_ = 0;

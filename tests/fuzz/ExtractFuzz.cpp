@@ -12,8 +12,12 @@
 
 namespace {
 
-int32_t answerOutputExists = 0;
-int32_t answerEvent(int32_t code, std::string) { return code == notifyOutputExists ? answerOutputExists : 0; }
+// Header questions go on; an existing output is answered as byte 0 chose.
+struct FuzzAnswers : ExtractionEvents {
+    ExistingAnswer existing = ExistingAnswer::overwrite;
+    bool catalogGoOn(CatalogQuestion) override { return true; }
+    ExistingAnswer outputExists(size_t, const std::string&) override { return existing; }
+};
 
 }  // namespace
 
@@ -33,12 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ArchiveReader reader;
         if (reader.allocateBuffers() != 1) std::abort();
         reader.setArchivePath(archive);
-        reader.destinationPath = dest;
-        reader.passwordGiven = options & 1;
-        reader.headerPasswordGiven = (options >> 1) & 1;
-        reader.testOnly = (options >> 2) & 1;
-        answerOutputExists = (options >> 3) & 3;
-        reader.notifyCallback = (options & 32) != 0 ? nullptr : answerEvent;
+        reader.options.destinationPath = dest;
+        reader.options.passwordGiven = options & 1;
+        reader.options.headerPasswordGiven = (options >> 1) & 1;
+        reader.options.testOnly = (options >> 2) & 1;
+        FuzzAnswers answers;
+        const ExistingAnswer existing[] = {ExistingAnswer::overwrite, ExistingAnswer::skip, ExistingAnswer::stop,
+                                           ExistingAnswer::overwrite};
+        answers.existing = existing[(options >> 3) & 3];
+        reader.options.events = (options & 32) != 0 ? nullptr : &answers;
         reader.anyOutputExists();
         reader.extractAll();
         reader.releaseBuffers();

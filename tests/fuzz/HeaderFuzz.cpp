@@ -1,4 +1,4 @@
-// Fuzz target: the header load. Byte 0 chooses the reader's options and the callback's answers; the
+// Fuzz target: the header load. Byte 0 chooses the reader's options and the events' answers; the
 // rest is the archive. A load must fail cleanly or leave lists that agree with each other.
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +8,11 @@
 
 namespace {
 
-int32_t answer = 0;
-int32_t answerAll(int32_t, std::string) { return answer; }
+// Every header question answered alike.
+struct SameAnswer : ExtractionEvents {
+    bool goOn = true;
+    bool catalogGoOn(CatalogQuestion) override { return goOn; }
+};
 
 }  // namespace
 
@@ -20,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ArchiveReader reader;
     reader.setArchivePath(path);
-    reader.verifyCatalogCrc = options & 1;
-    reader.headerPasswordGiven = (options >> 1) & 1;
-    answer = (options >> 2) & 1;
-    reader.notifyCallback = (options & 8) != 0 ? nullptr : answerAll;
-    if ((options & 16) != 0) reader.password = "fuzz";
+    reader.options.verifyCatalogCrc = options & 1;
+    reader.options.headerPasswordGiven = (options >> 1) & 1;
+    SameAnswer answers;
+    answers.goOn = ((options >> 2) & 1) == 0;
+    reader.options.events = (options & 8) != 0 ? nullptr : &answers;
+    if ((options & 16) != 0) reader.options.password = "fuzz";
     if (reader.loadCatalog() == 1) {
         uint32_t total = 0;
         uint64_t declared = 0;

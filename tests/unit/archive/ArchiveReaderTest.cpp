@@ -57,10 +57,10 @@ struct CatalogCase {
     std::string password;
     int32_t headerPasswordGiven;
     int32_t verifyCatalogCrc;
-    bool callback;
-    std::map<int32_t, int32_t> answers;
+    bool withEvents;  // an events object given (else the defaults)
+    std::set<Event> refused;  // header questions answered no
     int32_t result;
-    std::vector<int32_t> events;
+    std::vector<Event> events;
     int32_t passwordError;
     int32_t crcError;
     ReaderFailure failure;
@@ -74,27 +74,27 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
     const CatalogCase cases[] = {
         {"plain", [] { return baseHeader(crc); }, "", 0, 1, true, {}, 1, {}, 0, 0, ok},
         {"plain without crc", [] { return baseHeader(0); }, "", 0, 1, true, {}, 1, {}, 0, 0, ok},
-        {"default phrase", [] { return baseHeader(crc | enc); }, "", 0, 1, true, {}, 1, {26}, 1, 0, ok},
-        {"default phrase, 26 refused", [] { return baseHeader(crc | enc); }, "", 0, 1, true, {{26, 1}}, 0, {26}, 1,
+        {"default phrase", [] { return baseHeader(crc | enc); }, "", 0, 1, true, {}, 1, {Event::passwordNeeded}, 1, 0, ok},
+        {"default phrase, password question refused", [] { return baseHeader(crc | enc); }, "", 0, 1, true, {Event::passwordNeeded}, 0, {Event::passwordNeeded}, 1,
          0, refused},
         {"own password given", [] { return baseHeader(crc | enc, "secret"); }, "secret", 1, 1, true, {}, 1, {}, 0, 0,
          ok},
-        {"wrong password then crc", [] { return baseHeader(crc | enc, "secret"); }, "wrong", 1, 1, true, {{21, 1}}, 0,
-         {27, 21}, 1, 1, refused},
-        {"wrong password refused", [] { return baseHeader(crc | enc, "secret"); }, "wrong", 1, 1, true, {{27, 1}}, 0,
-         {27}, 1, 0, refused},
+        {"wrong password then crc", [] { return baseHeader(crc | enc, "secret"); }, "wrong", 1, 1, true, {Event::catalogCrcFailed}, 0,
+         {Event::wrongPassword, Event::catalogCrcFailed}, 1, 1, refused},
+        {"wrong password refused", [] { return baseHeader(crc | enc, "secret"); }, "wrong", 1, 1, true, {Event::wrongPassword}, 0,
+         {Event::wrongPassword}, 1, 0, refused},
         {"default phrase, crc flip in a name", [] { return flipped(baseHeader(crc | enc), kNamesStart + 2); }, "", 0,
-         1, true, {{21, 1}}, 0, {26, 21}, 1, 1, refused},
-        {"crc flip in the table", [] { return flipped(baseHeader(crc), kTableStart + 5); }, "", 0, 1, true, {{21, 1}},
-         0, {21}, 0, 1, refused},
+         1, true, {Event::catalogCrcFailed}, 0, {Event::passwordNeeded, Event::catalogCrcFailed}, 1, 1, refused},
+        {"crc flip in the table", [] { return flipped(baseHeader(crc), kTableStart + 5); }, "", 0, 1, true, {Event::catalogCrcFailed},
+         0, {Event::catalogCrcFailed}, 0, 1, refused},
         {"crc flip in the table, go on", [] { return flipped(baseHeader(crc), kTableStart + 5); }, "", 0, 1, true, {},
-         1, {21}, 0, 1, ok},
-        {"crc flip in a name", [] { return flipped(baseHeader(crc), kNamesStart + 3); }, "", 0, 1, true, {{21, 1}}, 0,
-         {21}, 0, 1, refused},
-        {"crc flip in the gap", [] { return flipped(baseHeader(crc), gapStart() + 1); }, "", 0, 1, true, {{21, 1}}, 0,
-         {21}, 0, 1, refused},
+         1, {Event::catalogCrcFailed}, 0, 1, ok},
+        {"crc flip in a name", [] { return flipped(baseHeader(crc), kNamesStart + 3); }, "", 0, 1, true, {Event::catalogCrcFailed}, 0,
+         {Event::catalogCrcFailed}, 0, 1, refused},
+        {"crc flip in the gap", [] { return flipped(baseHeader(crc), gapStart() + 1); }, "", 0, 1, true, {Event::catalogCrcFailed}, 0,
+         {Event::catalogCrcFailed}, 0, 1, refused},
         {"crc flip in the check word", [] { return flipped(baseHeader(crc), gapStart() + 8); }, "", 0, 1, true,
-         {{21, 1}}, 0, {21}, 0, 1, refused},
+         {Event::catalogCrcFailed}, 0, {Event::catalogCrcFailed}, 0, 1, refused},
         {"crc flip, check off", [] { return flipped(baseHeader(crc), kTableStart + 5); }, "", 0, 0, true, {}, 1, {}, 0,
          0, ok},
         {"flip in the data area is not covered",
@@ -104,15 +104,15 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
              return flipped(bytes, bytes.size() - 50);
          },
          "", 0, 1, true, {}, 1, {}, 0, 0, ok},
-        {"unknown version", [] { return baseHeader(crc, "", '7'); }, "", 0, 1, true, {}, 1, {22}, 0, 0, ok},
-        {"unknown version refused", [] { return baseHeader(crc, "", '7'); }, "", 0, 1, true, {{22, 1}}, 0, {22}, 0, 0,
+        {"unknown version", [] { return baseHeader(crc, "", '7'); }, "", 0, 1, true, {}, 1, {Event::unknownVersion}, 0, 0, ok},
+        {"unknown version refused", [] { return baseHeader(crc, "", '7'); }, "", 0, 1, true, {Event::unknownVersion}, 0, {Event::unknownVersion}, 0, 0,
          refused},
-        {"no callback, enciphered", [] { return baseHeader(crc | enc); }, "", 0, 1, false, {}, 0, {}, 1, 0, refused},
-        {"no callback, crc flip", [] { return flipped(baseHeader(crc), kTableStart); }, "", 0, 1, false, {}, 0, {}, 0,
+        {"no events object, enciphered", [] { return baseHeader(crc | enc); }, "", 0, 1, false, {}, 0, {}, 1, 0, refused},
+        {"no events object, crc flip", [] { return flipped(baseHeader(crc), kTableStart); }, "", 0, 1, false, {}, 0, {}, 0,
          1, refused},
-        {"no callback, unknown version", [] { return baseHeader(crc, "", '2'); }, "", 0, 1, false, {}, 0, {}, 0, 0,
+        {"no events object, unknown version", [] { return baseHeader(crc, "", '2'); }, "", 0, 1, false, {}, 0, {}, 0, 0,
          refused},
-        {"no callback, plain", [] { return baseHeader(crc); }, "", 0, 1, false, {}, 1, {}, 0, 0, ok},
+        {"no events object, plain", [] { return baseHeader(crc); }, "", 0, 1, false, {}, 1, {}, 0, 0, ok},
         {"not an archive", [] { return patched(baseHeader(crc), 0, 0x30425A51); }, "", 0, 1, true, {}, 0, {}, 0, 0,
          ReaderFailure::notAnArchive},
         {"short head", [] { return slice(baseHeader(crc), 0, 10); }, "", 0, 1, true, {}, 0, {}, 0, 0,
@@ -154,12 +154,12 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
         writeBytes(path, c.build());
         ArchiveReader reader;
         events().clear();
-        events().answers = c.answers;
+        events().refused = c.refused;
         reader.setArchivePath(path);
-        reader.password = c.password;
-        reader.headerPasswordGiven = c.headerPasswordGiven;
-        reader.verifyCatalogCrc = c.verifyCatalogCrc;
-        reader.notifyCallback = c.callback ? recordEvent : nullptr;
+        reader.options.password = c.password;
+        reader.options.headerPasswordGiven = c.headerPasswordGiven;
+        reader.options.verifyCatalogCrc = c.verifyCatalogCrc;
+        reader.options.events = c.withEvents ? &recorder() : nullptr;
         EXPECT_EQ(reader.loadCatalog(), c.result);
         EXPECT_EQ(events().codes, c.events);
         EXPECT_EQ(reader.passwordError, c.passwordError);
@@ -189,7 +189,7 @@ TEST(ArchiveReader, UnknownVersionLeavesTheFormatAsItWas) {
     writeBytes(path, baseHeader(qza::kHeaderHasCrc, "", '9'));
     ArchiveReader reader;
     events().clear();
-    reader.notifyCallback = recordEvent;
+    reader.options.events = &recorder();
     reader.setArchivePath(path);
     reader.formatVersion = 1;
     EXPECT_EQ(reader.loadCatalog(), 1);
@@ -210,14 +210,14 @@ TEST(ArchiveReader, ArchiveBehindAStubAndRepeatedLoads) {
     reader.setArchivePath(path);
     EXPECT_EQ(reader.loadCatalog(), 0);  // nothing at offset 0
     EXPECT_EQ(reader.failure, ReaderFailure::notAnArchive);
-    reader.archiveOffset = 0x300;
+    reader.options.archiveOffset = 0x300;
     EXPECT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.loadCatalog(), 1);  // the lists are rebuilt, not doubled
     EXPECT_EQ(namesOf(reader), kNames);
     EXPECT_EQ(reader.entries.size(), 3u);
     reader.setArchivePath(path);
     EXPECT_EQ(reader.headerLoaded, 0);
-    reader.archiveOffset = 0x10000;  // beyond the end: the head read comes back short
+    reader.options.archiveOffset = 0x10000;  // beyond the end: the head read comes back short
     EXPECT_EQ(reader.loadCatalog(), 0);
     EXPECT_EQ(reader.failure, ReaderFailure::notAnArchive);
     reader.setArchivePath(dir.system("missing.qza"));

@@ -1,5 +1,5 @@
-// Helpers shared by the archive tests: the event and progress logs that the reader's plain-function
-// callbacks write to, file helpers, hand-built block records and generated file contents.
+// Helpers shared by the archive tests: the event and progress logs that a recording events object
+// writes to, file helpers, hand-built block records and generated file contents.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,34 +18,40 @@
 
 namespace archive_test {
 
+// The reader's events as the tests tell them apart.
+enum class Event {
+    entryStarting,
+    fileCrcFailed,
+    catalogCrcFailed,
+    unknownVersion,
+    outputExists,
+    writeFailed,
+    passwordNeeded,
+    wrongPassword,
+    entryPasswordMissing,
+};
+
 struct EventLog {
-    std::vector<int32_t> codes;
-    std::vector<std::string> texts;
-    std::map<int32_t, int32_t> answers;  // events not listed are answered 0
+    std::vector<Event> codes;
+    std::vector<std::string> texts;  // the output path, or empty for events without one
+    std::set<Event> refused;         // header questions answered no; the others go on
+    ExistingAnswer existing = ExistingAnswer::overwrite;
     void clear() {
         codes.clear();
         texts.clear();
-        answers.clear();
+        refused.clear();
+        existing = ExistingAnswer::overwrite;
     }
-    size_t count(int32_t code) const {
+    size_t count(Event code) const {
         size_t n = 0;
-        for (int32_t c : codes) n += (c == code) ? 1 : 0;
+        for (Event c : codes) n += (c == code) ? 1 : 0;
         return n;
     }
 };
 
-// The callbacks are plain function pointers, so the logs live once per test program.
 inline EventLog& events() {
     static EventLog log;
     return log;
-}
-
-inline int32_t recordEvent(int32_t code, std::string text) {
-    EventLog& log = events();
-    log.codes.push_back(code);
-    log.texts.push_back(std::move(text));
-    const auto it = log.answers.find(code);
-    return it == log.answers.end() ? 0 : it->second;
 }
 
 struct ProgressLog {
@@ -59,14 +66,46 @@ inline ProgressLog& progress() {
     return log;
 }
 
-inline int32_t recordProgress(uint32_t done, uint32_t total) {
-    ProgressLog& log = progress();
-    if (log.calls != 0 && done < log.lastDone) log.monotonic = false;
-    ++log.calls;
-    log.lastDone = done;
-    log.lastTotal = total;
-    return 1;
-}
+// Writes every event into events() and every progress report into progress(), answering as the
+// log says; goes on unless stopWhen says otherwise.
+class RecordingEvents : public ExtractionEvents {
+public:
+    bool (*stopWhen)() = nullptr;
+
+    bool catalogGoOn(CatalogQuestion question) override {
+        Event event = Event::unknownVersion;
+        switch (question) {
+        case CatalogQuestion::unknownVersion: event = Event::unknownVersion; break;
+        case CatalogQuestion::passwordNeeded: event = Event::passwordNeeded; break;
+        case CatalogQuestion::wrongPassword: event = Event::wrongPassword; break;
+        case CatalogQuestion::crcFailed: event = Event::catalogCrcFailed; break;
+        }
+        log(event, std::string());
+        return events().refused.count(event) == 0;
+    }
+    void entryStarting(size_t, const std::string& outputPath) override { log(Event::entryStarting, outputPath); }
+    ExistingAnswer outputExists(size_t, const std::string& outputPath) override {
+        log(Event::outputExists, outputPath);
+        return events().existing;
+    }
+    void fileCrcFailed(size_t, const std::string& outputPath) override { log(Event::fileCrcFailed, outputPath); }
+    void writeFailed(size_t, const std::string& outputPath, uint32_t) override { log(Event::writeFailed, outputPath); }
+    void entryPasswordMissing(size_t) override { log(Event::entryPasswordMissing, std::string()); }
+    void progress(uint32_t done, uint32_t total) override {
+        ProgressLog& log = archive_test::progress();
+        if (log.calls != 0 && done < log.lastDone) log.monotonic = false;
+        ++log.calls;
+        log.lastDone = done;
+        log.lastTotal = total;
+    }
+    bool keepGoing() override { return stopWhen == nullptr || !stopWhen(); }
+
+private:
+    static void log(Event event, const std::string& text) {
+        events().codes.push_back(event);
+        events().texts.push_back(text);
+    }
+};
 
 // The loaded names as a list, for comparing with the names an archive was made of.
 inline std::vector<std::string> namesOf(const ArchiveReader& reader) {
@@ -129,15 +168,21 @@ inline std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, size_t from
                                 bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-// A reader pointed at an archive and a destination, with buffers and the logging callbacks.
+// The one recorder of a test program, as its logs are.
+inline RecordingEvents& recorder() {
+    static RecordingEvents events;
+    return events;
+}
+
+// A reader pointed at an archive and a destination, with buffers and the recording events.
 inline void prepareReader(ArchiveReader& reader, const std::string& archivePath, const std::string& destination) {
     events().clear();
     progress() = ProgressLog();
     reader.allocateBuffers();
     reader.setArchivePath(archivePath);
-    reader.destinationPath = destination;
-    reader.notifyCallback = recordEvent;
-    reader.progressCallback = recordProgress;
+    reader.options.destinationPath = destination;
+    recorder().stopWhen = nullptr;
+    reader.options.events = &recorder();
 }
 
 }  // namespace archive_test

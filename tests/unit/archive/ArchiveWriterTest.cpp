@@ -209,8 +209,8 @@ TEST(ArchiveWriter, EncipheredHeaderHidesTheNames) {
     EXPECT_TRUE(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) == bytes.end());
     ArchiveReader reader;
     reader.setArchivePath(dir.system("e.qza"));
-    reader.password = "pw";
-    reader.headerPasswordGiven = 1;
+    reader.options.password = "pw";
+    reader.options.headerPasswordGiven = 1;
     ASSERT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.passwordError, 0);
     EXPECT_EQ(reader.names.text(0), name);
@@ -229,7 +229,7 @@ TEST(ArchiveWriter, ArchiveBehindAStub) {
     EXPECT_EQ(bytes[0x0FFF], 0);
     ArchiveReader reader;
     prepareReader(reader, dir.system("x.exe"), dir.system("out"));
-    reader.archiveOffset = 0x1000;
+    reader.options.archiveOffset = 0x1000;
     ASSERT_EQ(reader.extractAll(), 1);
     EXPECT_EQ(readBytes(dir.system("out\\f.bin")), content);
 }
@@ -327,8 +327,8 @@ TEST(ArchiveWriter, ThreadsWriteTheSameArchive) {
         ArchiveReader reader;
         const std::string destination = dir.system("out" + std::to_string(version));
         prepareReader(reader, dir.system("t.qza"), destination);
-        reader.passwordGiven = 1;
-        reader.password = "pw";
+        reader.options.passwordGiven = 1;
+        reader.options.password = "pw";
         ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
         EXPECT_TRUE(readBytes(destination + "\\big") == big);
         EXPECT_TRUE(readBytes(destination + "\\again") == slice(big, 0, 1200000));

@@ -136,9 +136,9 @@ TEST(Extraction, RoundTripThroughTheWriter) {
         ASSERT_EQ(reader.anyOutputExists(), 0);
         ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
         EXPECT_EQ(reader.formatVersion, format.version);
-        EXPECT_EQ(events().count(notifyEntryStart), files.size());
-        EXPECT_EQ(events().count(notifyFileCrcError), 0u);
-        EXPECT_EQ(events().count(notifyWriteFailed), 0u);
+        EXPECT_EQ(events().count(Event::entryStarting), files.size());
+        EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
+        EXPECT_EQ(events().count(Event::writeFailed), 0u);
         EXPECT_EQ(events().texts[0], destination + "\\a.txt");
         expectRestored(destination, files);
         EXPECT_EQ(reader.anyOutputExists(), 1);
@@ -176,12 +176,12 @@ TEST(Extraction, SolidStreamAcrossEntryBoundaries) {
     ArchiveReader reader;
     prepareReader(reader, dir.system("s.qza"), dir.system("out"));
     ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
-    EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+    EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
     expectRestored(dir.system("out"), files);
     EXPECT_EQ(progress().lastDone, 20u);
 
     // A second run on the same reader starts the stream over.
-    events().answers[notifyOutputExists] = answerOverwrite;
+    events().existing = ExistingAnswer::overwrite;
     ASSERT_EQ(reader.extractAll(), 1);
     expectRestored(dir.system("out"), files);
 }
@@ -212,9 +212,9 @@ TEST(Extraction, HandCodedCompressedRecord) {
         writeBytes(dir.system("h.qza"), archive);
         ArchiveReader reader;
         prepareReader(reader, dir.system("h.qza"), dir.system("out"));
-        events().answers[notifyOutputExists] = answerOverwrite;
+        events().existing = ExistingAnswer::overwrite;
         ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
-        EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+        EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
         EXPECT_EQ(readBytes(dir.system("out\\x")), archive[3] == '1' ? half : whole);
     }
     EXPECT_EQ(readBytes(dir.system("out\\y")), half);
@@ -239,7 +239,7 @@ TEST(Extraction, FormatZeroPositionsEntriesByPackedSize) {
     writeBytes(dir.system("out\\a"), {'o', 'l', 'd'});
     ArchiveReader reader;
     prepareReader(reader, dir.system("z.qza"), dir.system("out"));
-    events().answers[notifyOutputExists] = answerSkip;
+    events().existing = ExistingAnswer::skip;
     ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
     EXPECT_EQ(readBytes(dir.system("out\\a")), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(readBytes(dir.system("out\\b")), b);
@@ -248,7 +248,7 @@ TEST(Extraction, FormatZeroPositionsEntriesByPackedSize) {
 
 struct AnswerCase {
     const char* label;
-    int32_t answer;
+    ExistingAnswer answer;
     int32_t result;
     bool firstReplaced;
     bool laterRestored;
@@ -261,10 +261,9 @@ TEST(Extraction, AnswersToExistingOutputs) {
         {"c.txt", generatedBytes(100, 32)},
     };
     const AnswerCase answers[] = {
-        {"overwrite", answerOverwrite, 1, true, true},
-        {"skip", answerSkip, 1, false, true},
-        {"stop", answerStop, 0, false, false},
-        {"any other value overwrites", 9, 1, true, true},
+        {"overwrite", ExistingAnswer::overwrite, 1, true, true},
+        {"skip", ExistingAnswer::skip, 1, false, true},
+        {"stop", ExistingAnswer::stop, 0, false, false},
     };
     for (const FormatCase& format : {kFormats[1], kFormats[2]}) {
         for (const AnswerCase& c : answers) {
@@ -280,16 +279,16 @@ TEST(Extraction, AnswersToExistingOutputs) {
             platform::setFileAttributes(out + "\\a.txt", platform::kAttributeReadOnly);
             ArchiveReader reader;
             prepareReader(reader, archive, out);
-            events().answers[notifyOutputExists] = c.answer;
+            events().existing = c.answer;
             EXPECT_EQ(reader.anyOutputExists(), 1);
             EXPECT_EQ(reader.extractAll(), c.result);
-            EXPECT_EQ(events().count(notifyOutputExists), 1u);
+            EXPECT_EQ(events().count(Event::outputExists), 1u);
             EXPECT_EQ(readBytes(out + "\\a.txt"), c.firstReplaced ? files[0].bytes : old);
             EXPECT_EQ(exists(out + "\\b.txt"), c.laterRestored);
             if (c.laterRestored) {
                 expectRestored(out, {files[1], files[2]});
             }
-            if (c.answer == answerStop) {
+            if (c.answer == ExistingAnswer::stop) {
                 EXPECT_EQ(reader.failure, ReaderFailure::stopped);
             }
         }
@@ -342,12 +341,12 @@ TEST(Extraction, EncipheredEntries) {
                     stored.end());
         ArchiveReader reader;
         prepareReader(reader, archive, dir.system("out"));
-        reader.passwordGiven = c.passwordGiven;
-        reader.password = c.readerPassword;
-        reader.headerPasswordGiven = c.passwordGiven;
+        reader.options.passwordGiven = c.passwordGiven;
+        reader.options.password = c.readerPassword;
+        reader.options.headerPasswordGiven = c.passwordGiven;
         EXPECT_EQ(reader.extractAll(), c.result);
         EXPECT_EQ(reader.failure, c.failure);
-        EXPECT_EQ(events().count(notifyEntryPasswordMissing), c.failure == ReaderFailure::passwordMissing ? 1u : 0u);
+        EXPECT_EQ(events().count(Event::entryPasswordMissing), c.failure == ReaderFailure::passwordMissing ? 1u : 0u);
         if (c.result == 1) {
             expectRestored(dir.system("out"), files);
         }
@@ -371,9 +370,9 @@ TEST(Extraction, SkippedEncipheredEntryKeepsTheSolidKeystream) {
     writeBytes(dir.system("out\\a"), {'o'});
     ArchiveReader reader;
     prepareReader(reader, archive, dir.system("out"));
-    reader.passwordGiven = 1;
-    reader.password = "pw";
-    events().answers[notifyOutputExists] = answerSkip;
+    reader.options.passwordGiven = 1;
+    reader.options.password = "pw";
+    events().existing = ExistingAnswer::skip;
     ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
     EXPECT_EQ(readBytes(dir.system("out\\a")), std::vector<uint8_t>{'o'});
     EXPECT_EQ(readBytes(dir.system("out\\b")), files[1].bytes);
@@ -406,16 +405,16 @@ TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
                 platform::makeDirectory(destination);
                 ArchiveReader reader;
                 prepareReader(reader, archive, destination);
-                reader.passwordGiven = 1;
-                reader.selected.assign(files.size(), 0);
+                reader.options.passwordGiven = 1;
+                reader.options.selected.assign(files.size(), 0);
                 std::vector<SourceFile> expected;
                 for (size_t i : selection.chosen) {
-                    reader.selected[i] = 1;
+                    reader.options.selected[i] = 1;
                     expected.push_back(files[i]);
                 }
                 ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
-                EXPECT_EQ(events().count(notifyEntryStart), expected.size());
-                EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+                EXPECT_EQ(events().count(Event::entryStarting), expected.size());
+                EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
                 expectRestored(destination, expected);
                 std::vector<std::string> written;
                 for (size_t i = 0; i < files.size(); ++i) {
@@ -456,13 +455,13 @@ TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
             ArchiveReader reader;
             prepareReader(reader, archive, destination);
             if (bySelection) {
-                reader.selected = {0, 1, 0};
+                reader.options.selected = {0, 1, 0};
             } else {
                 writeBytes(destination + "\\a.txt", {'o'});
-                events().answers[notifyOutputExists] = answerSkip;
+                events().existing = ExistingAnswer::skip;
             }
             ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
-            EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+            EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
             EXPECT_EQ(readBytes(destination + "\\b.txt"), bytes);
         }
     }
@@ -489,11 +488,11 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
             SCOPED_TRACE("verify " + std::to_string(verify) + ", test only " + std::to_string(testOnly));
             ArchiveReader reader;
             prepareReader(reader, dir.system("c.qza"), dir.system("out"));
-            reader.verifyFileCrc = verify;
-            reader.testOnly = testOnly;
-            events().answers[notifyOutputExists] = answerOverwrite;
+            reader.options.verifyFileCrc = verify;
+            reader.options.testOnly = testOnly;
+            events().existing = ExistingAnswer::overwrite;
             EXPECT_EQ(reader.extractAll(), 1);
-            EXPECT_EQ(events().count(notifyFileCrcError), verify ? 1u : 0u);
+            EXPECT_EQ(events().count(Event::fileCrcFailed), verify ? 1u : 0u);
             EXPECT_EQ(reader.crcFailures, verify ? 1u : 0u);
             if (verify) {
                 EXPECT_EQ(events().texts[1], dir.system("out") + "\\a");
@@ -539,7 +538,7 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
         prepareReader(reader, dir.system("c.qza"), dir.system("out"));
         TellingStaging staging;
         staging.keepBroken = c.keepBroken != 0;
-        if (c.told) reader.staging = &staging;
+        if (c.told) reader.options.staging = &staging;
         EXPECT_EQ(reader.extractAll(), 1);
         if (c.told) {
             // Each temporary file was named while it was written, and none is left pending.
@@ -548,7 +547,7 @@ TEST(Extraction, StagedOutputsRemoveWhatFailsTheCrc) {
             EXPECT_EQ(staging.told[1], "");
             EXPECT_EQ(staging.told[3], "");
         }
-        EXPECT_EQ(events().count(notifyFileCrcError), 1u);
+        EXPECT_EQ(events().count(Event::fileCrcFailed), 1u);
         EXPECT_EQ(exists(dir.system("out\\d\\a")), c.brokenStays);
         EXPECT_EQ(readBytes(dir.system("out\\d\\b")), b);
         std::vector<std::string> members;
@@ -569,7 +568,7 @@ struct StoppingStaging : StagedOutputs {
         return asked;
     }
 };
-int32_t keepGoingUntilAsked() { return StoppingStaging::stop() ? 0 : 1; }
+bool stopAsked() { return StoppingStaging::stop(); }
 
 // An archive fed through a pipe, as standard input is: read once, in order. Its header lists as from
 // a file, and "QZA1" restores in full or in part (left-out entries are decoded and dropped, with
@@ -601,11 +600,11 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     reader.setArchiveStream(platform::FileHandle(ends[0]));
                     ASSERT_EQ(reader.loadCatalog(), 1);
                     EXPECT_EQ(reader.entryCount, int32_t(files.size()));
-                    ReadAhead ahead(reader.workBuffers(), workers);
-                    if (workers != 0 && ahead.ready()) reader.blockAhead = &ahead;
+                    reader.options.readAhead = workers != 0;
+                    reader.options.workers = workers;
                     if (leaveFirstOut) {
-                        reader.selected.assign(files.size(), 1);
-                        reader.selected[0] = 0;
+                        reader.options.selected.assign(files.size(), 1);
+                        reader.options.selected[0] = 0;
                     }
                     const bool inOrder = format.version == 1 || !leaveFirstOut || format.compress;
                     EXPECT_EQ(reader.extractAll(), inOrder ? 1 : 0);
@@ -618,7 +617,6 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     EXPECT_EQ(exists(dir.system("out\\a.txt")), !leaveFirstOut);
                     // A stream is read once: a second load has nothing to read.
                     EXPECT_EQ(reader.loadCatalog(), 0);
-                    reader.blockAhead = nullptr;
                 }
                 feeder.join();
             }
@@ -681,23 +679,22 @@ TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
             const std::string archive = writeArchive(dir, files, format);
             ArchiveReader reader;
             prepareReader(reader, archive, dir.system("out"));
-            ReadAhead ahead(reader.workBuffers(), workers);
-            if (workers != 0 && ahead.ready()) reader.blockAhead = &ahead;
+            reader.options.readAhead = workers != 0;
+            reader.options.workers = workers;
             StoppingStaging staging;
             staging.nth = 3;
             StoppingStaging::stop() = false;
-            reader.staging = &staging;
-            reader.keepGoingCallback = keepGoingUntilAsked;
+            reader.options.staging = &staging;
+            recorder().stopWhen = stopAsked;
             EXPECT_EQ(reader.extractAll(), 0);
             EXPECT_EQ(reader.failure, ReaderFailure::interrupted);
-            EXPECT_EQ(events().count(notifyWriteFailed), 0u);
+            EXPECT_EQ(events().count(Event::writeFailed), 0u);
             expectRestored(dir.system("out"), {files[0], files[1]});
             EXPECT_FALSE(exists(dir.system("out\\dir\\sub\\big.bin")));
             std::vector<std::string> members;
             ASSERT_TRUE(platform::listDirectory(dir.system("out\\dir\\sub"), &members));
             EXPECT_TRUE(members.empty()) << "left behind: " << members[0];
             EXPECT_FALSE(exists(dir.system("out\\readonly.txt")));
-            reader.blockAhead = nullptr;
         }
     }
 }
@@ -726,14 +723,14 @@ TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
         prepareReader(reader, dir.system("l.qza"), dir.system("out"));
         StagedOutputs staging;
         staging.keepBroken = keepBroken != 0;
-        reader.staging = &staging;
-        events().answers[notifyOutputExists] = answerOverwrite;
+        reader.options.staging = &staging;
+        events().existing = ExistingAnswer::overwrite;
         EXPECT_EQ(reader.anyOutputExists(), 1);
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
         EXPECT_EQ(reader.failureDetail, dir.system("out\\dir\\h"));
-        EXPECT_EQ(events().count(notifyOutputExists), 2u);
-        EXPECT_EQ(events().count(notifyWriteFailed), 1u);
+        EXPECT_EQ(events().count(Event::outputExists), 2u);
+        EXPECT_EQ(events().count(Event::writeFailed), 1u);
         struct stat st;
         ASSERT_EQ(lstat((out + "/filelink").c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -754,12 +751,12 @@ TEST(Extraction, TestOnlyRunCreatesNothing) {
         const std::string archive = writeArchive(dir, files, format);
         ArchiveReader reader;
         prepareReader(reader, archive, dir.system("out"));
-        reader.testOnly = 1;
+        reader.options.testOnly = 1;
         EXPECT_EQ(reader.extractAll(), 1);
         EXPECT_FALSE(exists(dir.system("out")));
-        EXPECT_EQ(events().count(notifyEntryStart), files.size());
-        EXPECT_EQ(events().count(notifyFileCrcError), 0u);
-        EXPECT_EQ(events().count(notifyOutputExists), 0u);
+        EXPECT_EQ(events().count(Event::entryStarting), files.size());
+        EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
+        EXPECT_EQ(events().count(Event::outputExists), 0u);
     }
 }
 
@@ -785,7 +782,7 @@ TEST(Extraction, DestinationPrefix) {
         SCOPED_TRACE(c.label);
         ArchiveReader reader;
         prepareReader(reader, dir.system("p.qza"), c.destination);
-        events().answers[notifyOutputExists] = answerOverwrite;
+        events().existing = ExistingAnswer::overwrite;
         EXPECT_EQ(reader.extractAll(), 1);
         ASSERT_FALSE(events().texts.empty());
         EXPECT_EQ(events().texts[0], c.output);
@@ -843,10 +840,10 @@ TEST(Extraction, DamagedDataStreamFailsTheRun) {
         for (int32_t testOnly : {0, 1}) {
             ArchiveReader reader;
             prepareReader(reader, dir.system("d.qza"), dir.system("out"));
-            reader.testOnly = testOnly;
+            reader.options.testOnly = testOnly;
             EXPECT_EQ(reader.extractAll(), 0);
             EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
-            EXPECT_EQ(events().count(notifyFileCrcError), 0u);
+            EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
         }
     }
 }
@@ -886,10 +883,10 @@ TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(reader.anyOutputExists(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
         EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
-        reader.testOnly = 1;
+        reader.options.testOnly = 1;
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-        reader.testOnly = 0;
+        reader.options.testOnly = 0;
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
         EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
@@ -997,7 +994,7 @@ TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {
         prepareReader(reader, dir.system("w.qza"), dir.system("out"));
         EXPECT_EQ(reader.extractAll(), 0);
         EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
-        EXPECT_EQ(events().count(notifyWriteFailed), 1u);
+        EXPECT_EQ(events().count(Event::writeFailed), 1u);
         EXPECT_FALSE(exists(dir.system("out\\later")));
     }
 }
@@ -1018,12 +1015,12 @@ TEST(Extraction, NameThatIsNoCp932TextIsRefusedByTestAndExtractAlike) {
     EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
     EXPECT_EQ(reader.nameFault, qza::NameFault::notText);
     EXPECT_EQ(reader.failureDetail, "x\xEF\xBF\xBD@");
-    EXPECT_EQ(events().count(notifyWriteFailed), 0u);
+    EXPECT_EQ(events().count(Event::writeFailed), 0u);
     EXPECT_FALSE(exists(dir.system("out")));
 
     ArchiveReader tester;
     prepareReader(tester, dir.system("n.qza"), std::string());
-    tester.testOnly = 1;
+    tester.options.testOnly = 1;
     EXPECT_EQ(tester.extractAll(), 0);
     EXPECT_EQ(tester.nameFault, qza::NameFault::notText);
 }
@@ -1045,7 +1042,7 @@ TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
             const int32_t result = reader.extractAll();
             int code = 0;
             if (result != 0) code |= 1;
-            if (events().count(notifyWriteFailed) != 1) code |= 2;
+            if (events().count(Event::writeFailed) != 1) code |= 2;
             if (reader.failure != ReaderFailure::writeFailed) code |= 4;
             if (exists(dir.system("out\\after.bin"))) code |= 8;
             _exit(code);
@@ -1083,7 +1080,7 @@ TEST(Extraction, AttributeResetUsesTheAbsolutePath) {
     moduleFolder = program.systemPath();
     ArchiveReader reader;
     prepareReader(reader, "r.qza", "out");
-    events().answers[notifyOutputExists] = answerOverwrite;
+    events().existing = ExistingAnswer::overwrite;
     const int32_t result = reader.extractAll();
     moduleFolder = savedModuleFolder;
     ASSERT_EQ(chdir(previous), 0);

@@ -221,30 +221,28 @@ std::vector<File> files() {
 }
 
 // workers 0: no read-ahead, every block read and decoded in turn. The destination is folder
-// followed by the worker count. existingAnswer: how outputs that exist already are answered
-// (event 24), -1 for the default.
+// followed by the worker count. existingAnswer: how outputs that exist already are answered.
 Outcome run(const TempDir& dir, const std::string& archive, const std::vector<File>& contents, uint32_t workers,
-            const std::string& folder, int32_t existingAnswer = -1) {
+            const std::string& folder, ExistingAnswer existingAnswer = ExistingAnswer::overwrite) {
     const std::string destination = dir.system(folder + std::to_string(workers));
     ArchiveReader reader;
     prepareReader(reader, archive, destination);
-    if (existingAnswer >= 0) events().answers[notifyOutputExists] = existingAnswer;
-    reader.passwordGiven = 1;
-    reader.headerPasswordGiven = 1;
-    reader.password = "pw";
-    std::unique_ptr<ReadAhead> ahead;
-    if (workers != 0) {
-        ahead = std::make_unique<ReadAhead>(reader.workBuffers(), workers);
-        EXPECT_TRUE(ahead->ready());
-        reader.blockAhead = ahead.get();
-    }
-    return extractAndCollect(reader, destination, contents);
+    events().existing = existingAnswer;
+    reader.options.passwordGiven = 1;
+    reader.options.headerPasswordGiven = 1;
+    reader.options.password = "pw";
+    reader.options.readAhead = workers != 0;
+    reader.options.workers = workers;
+    const Outcome outcome = extractAndCollect(reader, destination, contents);
+    EXPECT_EQ(reader.ranAhead, workers != 0);
+    return outcome;
 }
 
 // Runs the archive in turn and read ahead with `workers`; returns the run read ahead once it
 // matched the other.
 Outcome expectSameRuns(uint32_t workers, const TempDir& dir, const std::string& archive,
-                       const std::vector<File>& contents, const std::string& folder, int32_t existingAnswer = -1) {
+                       const std::vector<File>& contents, const std::string& folder,
+                       ExistingAnswer existingAnswer = ExistingAnswer::overwrite) {
     const Outcome reference = run(dir, archive, contents, 0, folder, existingAnswer);
     const Outcome ahead = run(dir, archive, contents, workers, folder, existingAnswer);
     EXPECT_EQ(ahead.result, reference.result);
@@ -282,12 +280,21 @@ TEST_P(ReadAheadTest, ArchivesRestoreAsReadingInTurn) {
         options.encipherData = layout.encipher;
         options.password = "pw";
         const std::string archive = writeArchive(dir, contents, options);
-        for (int32_t answer : {-1, int32_t(answerSkip), int32_t(answerStop)}) {
+        const struct {
+            const char* label;
+            bool outputExists;
+            ExistingAnswer answer;
+        } answers[] = {
+            {"none asked", false, ExistingAnswer::overwrite},
+            {"skip", true, ExistingAnswer::skip},
+            {"stop", true, ExistingAnswer::stop},
+        };
+        for (const auto& answer : answers) {
             for (const std::string existing : {"two.bin", "big\\one.bin"}) {
-                if (answer < 0 && existing != "two.bin") continue;
-                SCOPED_TRACE(std::string(layout.label) + ", answer " + std::to_string(answer) + " for " + existing);
-                const std::string folder = "out" + std::to_string(answer + 1) + existing.substr(0, 3);
-                if (answer >= 0) {
+                if (!answer.outputExists && existing != "two.bin") continue;
+                SCOPED_TRACE(std::string(layout.label) + ", answer " + answer.label + " for " + existing);
+                const std::string folder = "out" + std::string(answer.label).substr(0, 2) + existing.substr(0, 3);
+                if (answer.outputExists) {
                     // An output in the stream exists already: skipped (its blocks are still read
                     // past) or the run stops there.
                     for (uint32_t workers : {0u, GetParam()}) {
@@ -296,9 +303,10 @@ TEST_P(ReadAheadTest, ArchivesRestoreAsReadingInTurn) {
                         writeBytes(destination + "\\" + existing, {'k'});
                     }
                 }
-                const Outcome ahead = expectSameRuns(GetParam(), dir, archive, contents, folder, answer);
-                EXPECT_EQ(ahead.result, answer == answerStop ? 0 : 1);
-                EXPECT_EQ(ahead.outputs[5], answer == answerStop ? std::vector<uint8_t>() : contents[5].bytes);
+                const Outcome ahead = expectSameRuns(GetParam(), dir, archive, contents, folder, answer.answer);
+                const bool stopped = answer.answer == ExistingAnswer::stop;
+                EXPECT_EQ(ahead.result, stopped ? 0 : 1);
+                EXPECT_EQ(ahead.outputs[5], stopped ? std::vector<uint8_t>() : contents[5].bytes);
             }
         }
     }
@@ -362,7 +370,7 @@ TEST_P(ReadAheadTest, DamageSurfacesAtItsOwnBlock) {
         const std::string path = dir.system("d.qza");
         writeBytes(path, damaged);
         const Outcome ahead = expectSameRuns(GetParam(), dir, path, contents, "damaged");
-        EXPECT_TRUE(ahead.result == 0 || std::count(ahead.codes.begin(), ahead.codes.end(), notifyFileCrcError) != 0);
+        EXPECT_TRUE(ahead.result == 0 || std::count(ahead.codes.begin(), ahead.codes.end(), Event::fileCrcFailed) != 0);
         if (damage.kind == 1) {
             EXPECT_EQ(ahead.result, 0);
         }
@@ -380,7 +388,7 @@ TEST_P(ReadAheadTest, MixedEncipheringReadsAsInTurn) {
         const std::string archive = writeArchive(dir, contents, WriterOptions());
         std::vector<uint8_t> bytes = readBytes(archive);
         // two.bin, whose last bytes come from a record read in its own turn. The header CRC then
-        // fails, and that event is answered 0.
+        // fails, and that question is answered go on.
         const size_t flags = qza::kHeadBytes + 4 * qza::kEntryBytes;
         storeLE32(bytes.data() + flags, loadLE32(bytes.data() + flags) | qza::kEntryEnciphered);
         writeBytes(archive, bytes);

@@ -40,7 +40,7 @@ inline std::string writeArchive(const TempDir& dir, const std::vector<File>& con
 struct Outcome {
     int32_t result = 0;
     ReaderFailure failure = ReaderFailure::none;
-    std::vector<int32_t> codes;
+    std::vector<Event> codes;
     std::vector<std::string> texts;
     uint32_t progressCalls = 0;
     uint32_t progressDone = 0;

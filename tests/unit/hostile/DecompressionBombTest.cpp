@@ -88,16 +88,14 @@ struct ChildReport {
     uint32_t restored = 0;
 };
 
-int32_t crcErrors = 0;
-int32_t countCrcErrors(int32_t code, std::string) {
-    if (code == notifyFileCrcError) ++crcErrors;
-    return 0;
-}
-uint32_t restoredBytes = 0;
-int32_t noteProgress(uint32_t done, uint32_t) {
-    restoredBytes = done;
-    return 0;
-}
+// Header questions go on; counts the files that fail their CRC check and keeps the last progress.
+struct BombEvents : ExtractionEvents {
+    bool catalogGoOn(CatalogQuestion) override { return true; }
+    int32_t crcErrors = 0;
+    uint32_t restoredBytes = 0;
+    void fileCrcFailed(size_t, const std::string&) override { ++crcErrors; }
+    void progress(uint32_t done, uint32_t) override { restoredBytes = done; }
+};
 
 // Test-runs the archive in a forked child; the child's peak RSS is measured after the reader's
 // buffers are in place, so the growth is what restoring cost.
@@ -118,19 +116,19 @@ ChildReport testInChild(const std::vector<uint8_t>& bytes) {
         ArchiveReader reader;
         if (reader.allocateBuffers() == 1) {
             reader.setArchivePath(dir.system("bomb.qza"));
-            reader.destinationPath = dir.system("never-made");
-            reader.testOnly = 1;
-            reader.notifyCallback = countCrcErrors;
-            reader.progressCallback = noteProgress;
+            reader.options.destinationPath = dir.system("never-made");
+            reader.options.testOnly = 1;
+            BombEvents events;
+            reader.options.events = &events;
             rusage before{};
             getrusage(RUSAGE_SELF, &before);
             report.result = reader.extractAll();
             rusage after{};
             getrusage(RUSAGE_SELF, &after);
             report.failure = static_cast<int32_t>(reader.failure);
-            report.crcErrors = crcErrors;
+            report.crcErrors = events.crcErrors;
             report.rssGrowthKiB = after.ru_maxrss - before.ru_maxrss;
-            report.restored = restoredBytes;
+            report.restored = events.restoredBytes;
         }
         const ssize_t written = write(pipeEnds[1], &report, sizeof report);
         _exit(written == sizeof report ? 0 : 1);

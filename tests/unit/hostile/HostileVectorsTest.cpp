@@ -73,28 +73,20 @@ const char* causeName(ReaderFailure failure) {
     return "?";
 }
 
-std::vector<int32_t> events;
-
-// Header questions (CRC, version, password) are refused; existing files are overwritten.
-int32_t recordEvent(int32_t code, std::string) {
-    events.push_back(code);
-    switch (code) {
-        case notifyCatalogCrcError:
-        case notifyUnknownVersion:
-        case notifyPasswordNeeded:
-        case notifyWrongPassword:
-            return 1;
-        default:
-            return answerOverwrite;
+// Header questions (CRC, version, password) are refused, as by default; existing files are
+// overwritten. Counts the events the tests look at.
+struct HostileEvents : ExtractionEvents {
+    int32_t writeFailures = 0;
+    int32_t passwordsMissing = 0;
+    int32_t outputsExisting = 0;
+    void writeFailed(size_t, const std::string&, uint32_t) override { ++writeFailures; }
+    void entryPasswordMissing(size_t) override { ++passwordsMissing; }
+    ExistingAnswer outputExists(size_t, const std::string&) override {
+        ++outputsExisting;
+        return ExistingAnswer::overwrite;
     }
-}
-
-bool sawEvent(int32_t code) {
-    for (int32_t e : events) {
-        if (e == code) return true;
-    }
-    return false;
-}
+};
+HostileEvents events;
 
 // Every path below root, relative, sorted.
 std::vector<std::string> treeBelow(const fs::path& root) {
@@ -146,14 +138,14 @@ RunResult extractVector(const std::string& file, const TempDir& parent, bool tes
     std::string archive;
     EXPECT_TRUE(platform::systemPathFromNative(vectorFolder() + "/" + file, &archive));
     fs::create_directory(parent.nativePath() + "/dest");
-    events.clear();
+    events = HostileEvents();
     ArchiveReader reader;
     RunResult run;
     if (reader.allocateBuffers() != 1) return run;
     reader.setArchivePath(archive);
-    reader.destinationPath = parent.system("dest");
-    reader.notifyCallback = recordEvent;
-    reader.testOnly = testOnly ? 1 : 0;
+    reader.options.destinationPath = parent.system("dest");
+    reader.options.events = &events;
+    reader.options.testOnly = testOnly ? 1 : 0;
     run.result = reader.extractAll();
     run.failure = reader.failure;
     run.blockError = reader.blockError;
@@ -190,8 +182,8 @@ TEST(HostileVectors, EachFailsWithItsCauseAndWritesOnlyBelowTheDestination) {
 
         EXPECT_EQ(run.cause(), m.cause);
         EXPECT_EQ(run.result, m.cause == "ok" ? 1 : 0);
-        EXPECT_EQ(sawEvent(notifyWriteFailed), m.cause == "writeFailed");
-        EXPECT_EQ(sawEvent(notifyEntryPasswordMissing), m.cause == "passwordMissing");
+        EXPECT_EQ(events.writeFailures != 0, m.cause == "writeFailed");
+        EXPECT_EQ(events.passwordsMissing != 0, m.cause == "passwordMissing");
 
         // Only the canary and the destination at the top of the watched parent.
         std::vector<std::string> top;
@@ -258,9 +250,7 @@ TEST(HostileVectors, TwoEntriesOfOneNameAskBeforeTheSecondOverwrites) {
     TempDir parent;
     const RunResult run = extractVector("name-twice.qza", parent, false);
     EXPECT_EQ(run.result, 1);
-    int asked = 0;
-    for (int32_t e : events) asked += e == notifyOutputExists ? 1 : 0;
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(events.outputsExisting, 1);
 }
 
 TEST(HostileVectors, AFolderInTheWayIsAWriteFailureNotASuccess) {
@@ -269,7 +259,7 @@ TEST(HostileVectors, AFolderInTheWayIsAWriteFailureNotASuccess) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
     EXPECT_TRUE(fs::is_directory(parent.nativePath() + "/dest/dir"));
-    EXPECT_TRUE(sawEvent(notifyWriteFailed));
+    EXPECT_NE(events.writeFailures, 0);
 }
 
 }  // namespace

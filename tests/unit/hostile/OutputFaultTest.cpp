@@ -84,16 +84,18 @@ const std::vector<Content>& threeFiles() {
     return files;
 }
 
-std::vector<int32_t> events;
-int32_t recordEvent(int32_t code, std::string) {
-    events.push_back(code);
-    return 0;
-}
-int32_t countOf(int32_t code) {
-    int32_t n = 0;
-    for (int32_t e : events) n += e == code ? 1 : 0;
-    return n;
-}
+// Header questions go on; counts the outputs that could not be written, and calls onProgress (when
+// set) at every progress report.
+struct FaultEvents : ExtractionEvents {
+    int32_t writeFailures = 0;
+    void (*onProgress)() = nullptr;
+    bool catalogGoOn(CatalogQuestion) override { return true; }
+    void writeFailed(size_t, const std::string&, uint32_t) override { ++writeFailures; }
+    void progress(uint32_t, uint32_t) override {
+        if (onProgress != nullptr) onProgress();
+    }
+};
+FaultEvents events;
 
 Bytes contentsOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -113,7 +115,7 @@ protected:
         const Bytes bytes = storedArchive(threeFiles());
         std::ofstream(archiveDir_.nativePath() + "/a.qza", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        events.clear();
+        events = FaultEvents();
     }
     void TearDown() override {
         if (mounted_) umount2(mountPoint().c_str(), MNT_DETACH);
@@ -129,16 +131,16 @@ protected:
         return true;
     }
 
-    Outcome extractInto(const std::string& systemDest, ProgressCallback progress = nullptr,
+    Outcome extractInto(const std::string& systemDest, void (*progress)() = nullptr,
                         StagedOutputs* staging = nullptr) {
         ArchiveReader reader;
         Outcome run;
         if (reader.allocateBuffers() != 1) return run;
-        reader.staging = staging;
+        reader.options.staging = staging;
         reader.setArchivePath(archiveDir_.system("a.qza"));
-        reader.destinationPath = systemDest;
-        reader.notifyCallback = recordEvent;
-        reader.progressCallback = progress;
+        reader.options.destinationPath = systemDest;
+        events.onProgress = progress;
+        reader.options.events = &events;
         run.result = reader.extractAll();
         run.failure = reader.failure;
         run.systemError = reader.systemError;
@@ -180,7 +182,7 @@ TEST_F(OutputFault, FileSystemFillingUpMidFile) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
     EXPECT_EQ(run.systemError, uint32_t(ENOSPC));
-    EXPECT_EQ(countOf(notifyWriteFailed), 1);
+    EXPECT_EQ(events.writeFailures, 1);
     expectUpToTheFault(mountPoint(), &older);
 }
 
@@ -196,7 +198,7 @@ TEST_F(OutputFault, FileSizeLimitMidFile) {
         rlimit r{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
         const Outcome run = extractInto(systemPath(dest));
-        _exit(run.result == 0 && run.failure == ReaderFailure::writeFailed && countOf(notifyWriteFailed) == 1 &&
+        _exit(run.result == 0 && run.failure == ReaderFailure::writeFailed && events.writeFailures == 1 &&
                       run.systemError == uint32_t(EFBIG)
                   ? 0
                   : 1);
@@ -214,24 +216,23 @@ TEST_F(OutputFault, ReadOnlyDestination) {
     const std::string dests[] = {mountPoint(), mountPoint() + "/sub"};
     for (const std::string& dest : dests) {
         SCOPED_TRACE(dest);
-        events.clear();
+        events = FaultEvents();
         const Outcome run = extractInto(systemPath(dest));
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
         EXPECT_EQ(run.systemError, uint32_t(EROFS));
-        EXPECT_EQ(countOf(notifyWriteFailed), 1);
+        EXPECT_EQ(events.writeFailures, 1);
     }
     EXPECT_TRUE(fs::is_empty(mountPoint()));
 }
 
 std::string vanishing;  // native folder removed at the first progress report
-int32_t removeDestination(uint32_t, uint32_t) {
+void removeDestination() {
     if (!vanishing.empty()) {
         std::error_code ec;
         fs::remove_all(vanishing, ec);
         vanishing.clear();
     }
-    return 0;
 }
 
 TEST_F(OutputFault, DestinationRemovedDuringTheRun) {
@@ -243,7 +244,7 @@ TEST_F(OutputFault, DestinationRemovedDuringTheRun) {
     // The open file outlives its folder, but cannot be put in place there.
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
-    EXPECT_EQ(countOf(notifyWriteFailed), 1);
+    EXPECT_EQ(events.writeFailures, 1);
     EXPECT_FALSE(fs::exists(dest));
 }
 
@@ -270,7 +271,7 @@ struct RemovingStaging : StagedOutputs {
 TEST_F(OutputFault, DestinationRemovedAsTheLastFileIsWritten) {
     for (const bool whileWritten : {true, false}) {
         SCOPED_TRACE(whileWritten ? "while it is written" : "as it is put in place");
-        events.clear();
+        events = FaultEvents();
         const std::string dest = work_.nativePath() + (whileWritten ? "/written" : "/placed");
         fs::create_directory(dest);
         RemovingStaging staging;
@@ -282,7 +283,7 @@ TEST_F(OutputFault, DestinationRemovedAsTheLastFileIsWritten) {
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(run.failure, ReaderFailure::writeFailed);
         EXPECT_EQ(run.systemError, uint32_t(ENOENT));
-        EXPECT_EQ(countOf(notifyWriteFailed), 1);
+        EXPECT_EQ(events.writeFailures, 1);
         EXPECT_FALSE(fs::exists(dest));
     }
 }

@@ -1,56 +1,48 @@
-// The shell's answer and message for every event code the reader can raise, and for strangers.
+// The shell's answer and message for every event the reader can raise.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "ArchiveReader.h"
 #include "EventTable.h"
 #include "ShellTexts.h"
 
 namespace {
 
 struct EventCase {
-    int32_t code;
+    ReaderEvent event;
     const char* message;  // expected text, or nullptr for a silent answer
-    int32_t answer;
+    bool refuses;
     bool runFails;  // the run ends with a failure exit code, even when the reader goes on
 };
 
-TEST(EventTable, AnswersAndMessagesFollowTheCodeAlone) {
+TEST(EventTable, AnswersAndMessagesFollowTheEventAlone) {
     const EventCase cases[] = {
-        {notifyEntryStart, nullptr, 0, false},
+        {ReaderEvent::entryStarting, nullptr, false, false},
         // A file's CRC error: the reader goes on with the next file, but the run has failed.
-        {notifyFileCrcError, kCrcErrorMessage, 1, true},
-        {notifyCatalogCrcError, kCrcErrorMessage, 1, true},
-        {notifyUnknownVersion, nullptr, 0, false},
-        // 0: the existing file is overwritten, the user having been asked once before the run.
-        {notifyOutputExists, nullptr, 0, false},
-        {notifyWriteFailed, kWriteFailedMessage, 1, true},
+        {ReaderEvent::fileCrcFailed, kCrcErrorMessage, true, true},
+        {ReaderEvent::catalogCrcFailed, kCrcErrorMessage, true, true},
+        {ReaderEvent::unknownVersion, nullptr, false, false},
+        // Not refused: the existing file is overwritten, the user having been asked once before the run.
+        {ReaderEvent::outputExists, nullptr, false, false},
+        {ReaderEvent::writeFailed, kWriteFailedMessage, true, true},
         // The password events go on silently: this program has no way to ask for one (a missing
         // password stops the run, which fails it there).
-        {notifyPasswordNeeded, nullptr, 0, false},
-        {notifyWrongPassword, nullptr, 0, false},
-        {notifyEntryPasswordMissing, nullptr, 0, false},
-        // Codes nobody raises: below 20 and between or beyond the known ones.
-        {-1, nullptr, 0, false},
-        {0, nullptr, 0, false},
-        {19, nullptr, 0, false},
-        {23, nullptr, 0, false},
-        {29, nullptr, 0, false},
-        {INT32_MIN, nullptr, 0, false},
-        {INT32_MAX, nullptr, 0, false},
+        {ReaderEvent::passwordNeeded, nullptr, false, false},
+        {ReaderEvent::wrongPassword, nullptr, false, false},
+        {ReaderEvent::entryPasswordMissing, nullptr, false, false},
     };
     for (const EventCase& c : cases) {
-        const EventDecision d = decideEvent(c.code);
-        EXPECT_EQ(d.answer, c.answer) << "code " << c.code;
-        EXPECT_EQ(d.runFails, c.runFails) << "code " << c.code;
+        const EventDecision d = decideEvent(c.event);
+        const int kind = static_cast<int>(c.event);
+        EXPECT_EQ(d.refuses, c.refuses) << "event " << kind;
+        EXPECT_EQ(d.runFails, c.runFails) << "event " << kind;
         if (c.message == nullptr) {
-            EXPECT_EQ(d.message, nullptr) << "code " << c.code;
+            EXPECT_EQ(d.message, nullptr) << "event " << kind;
         } else {
-            ASSERT_NE(d.message, nullptr) << "code " << c.code;
-            EXPECT_STREQ(d.message, c.message) << "code " << c.code;
+            ASSERT_NE(d.message, nullptr) << "event " << kind;
+            EXPECT_STREQ(d.message, c.message) << "event " << kind;
         }
     }
 }

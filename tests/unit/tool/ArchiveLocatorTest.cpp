@@ -5,6 +5,7 @@
 
 #include "ArchiveLocator.h"
 #include "LittleEndian.h"
+#include "StubRecordLayout.h"
 #include "TempDir.h"
 
 namespace {
@@ -21,8 +22,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 TEST(ArchiveLocator, FindStubRecords) {
     std::string bytes = "xx" + record(0x1234) + "QZASTAR" + record(7) + "QZASTART12";  // last one cut short
-    std::vector<StubRecordHit> hits =
-        findStubRecords(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 100);
+    std::vector<qza::StubRecordHit> hits =
+        qza::findStubRecords(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 100);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].markerPosition, 102u);
     EXPECT_EQ(hits[0].archiveStart, 0x1234u);
