@@ -75,7 +75,7 @@ int32_t ArchiveReader::openArchive() {
     if (file) {
         closeArchive();
     }
-    file.reset(new (std::nothrow) KolFile());
+    file.reset(new (std::nothrow) SystemFile());
     if (!file) {
         return 0;
     }
@@ -88,7 +88,7 @@ int32_t ArchiveReader::openArchive() {
         stream_ = platform::kInvalidHandle;
         return 1;
     }
-    return file->open(archivePath, 0);
+    return file->open(archivePath, SystemFile::OpenMode::read);
 }
 
 int32_t ArchiveReader::closeArchive() {

@@ -22,7 +22,7 @@
 #include "EntryNames.h"
 #include "ExtractionOptions.h"
 #include "KeystreamCipher.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 
 // Why the last failed operation failed, for callers that explain failures to a user. The system's
 // own results stay 1/0 and events; this only adds the cause.
@@ -151,19 +151,20 @@ private:
     bool crcMatches(const ArchiveEntry& entry) const;
     void noteCrc(size_t index, const std::string& outputPath);
     int32_t skipEntry(size_t index, int64_t& dataConsumed);
-    int32_t deliverEntry(size_t index, KolFile* output, int64_t dataConsumed);
+    int32_t deliverEntry(size_t index, SystemFile* output, int64_t dataConsumed);
     int32_t deliverStart(size_t index, int64_t dataConsumed);
     int32_t failWrite(const std::string& outputPath, uint32_t cause);
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
     int32_t failData(BlockError cause);
 
     // Data pumps. Each returns 1, or 0 with failure set when the data stream is damaged; writeOutput
-    // throws KolException(KOLERR_SHORT_WRITE) on a short write. A null output file drops the bytes
-    // (a skipped entry, or a test run).
-    void writeOutput(KolFile* output, const uint8_t* bytes, uint32_t count);
-    int32_t copyStored(KolFile* output, uint32_t size);
-    int32_t copyBlocks(KolFile* output, uint32_t size);
-    int32_t copySolid(KolFile* output, uint32_t size);
+    // throws ShortWrite on a short write, which unwinds to the run's end. A null output file drops
+    // the bytes (a skipped entry, or a test run).
+    struct ShortWrite {};
+    void writeOutput(SystemFile* output, const uint8_t* bytes, uint32_t count);
+    int32_t copyStored(SystemFile* output, uint32_t size);
+    int32_t copyBlocks(SystemFile* output, uint32_t size);
+    int32_t copySolid(SystemFile* output, uint32_t size);
     BlockResult nextBlock();
     bool recordEnciphered(uint64_t restoredBefore) const;
 
@@ -171,7 +172,7 @@ private:
     void reportProgress(uint32_t count);
 
     // The archive file, the work buffers (see BlockFormat.h for their sizes), the CRC and the cipher.
-    std::unique_ptr<KolFile> file;
+    std::unique_ptr<SystemFile> file;
     platform::FileHandle stream_ = platform::kInvalidHandle;  // set, not yet opened
     bool streamed_ = false;                                   // the archive is read from a stream
     std::unique_ptr<uint8_t[]> blockRecord;

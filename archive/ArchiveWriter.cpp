@@ -11,7 +11,7 @@
 #include "BlockPipeline.h"
 #include "Crc32.h"
 #include "KeystreamCipher.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "LittleEndian.h"
 #include "Paths.h"
 #include "StagedOutputs.h"
@@ -82,7 +82,7 @@ std::vector<uint8_t> encodeHeader(char versionDigit, uint32_t headerFlags, const
 
 struct ArchiveWriter::Session {
     explicit Session(int32_t level) : encoder(level) {}
-    KolFile* output = nullptr;
+    SystemFile* output = nullptr;
     int64_t dataEnd = 0;  // archive-relative position of the next data byte
     int64_t archiveStart = 0;
     KeystreamCipher cipher;
@@ -161,7 +161,7 @@ int32_t ArchiveWriter::writeToPath(const std::string& path, const std::vector<ui
     return ok;
 }
 
-int32_t ArchiveWriter::writeToFile(KolFile& output, const std::vector<uint8_t>& stub, uint32_t startOffset,
+int32_t ArchiveWriter::writeToFile(SystemFile& output, const std::vector<uint8_t>& stub, uint32_t startOffset,
                                    const std::vector<WriterInput>& inputs) {
     error_.clear();
     if (startOffset < stub.size()) {
@@ -185,7 +185,7 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, const std::vector<uint8_t>& 
     return writeToFile(output, startOffset, inputs);
 }
 
-int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs) {
+int32_t ArchiveWriter::writeToFile(SystemFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs) {
     error_.clear();
     if (!checkInputs(inputs)) {
         return 0;
@@ -198,7 +198,7 @@ int32_t ArchiveWriter::writeToFile(KolFile& output, uint32_t startOffset, const 
     }
 }
 
-int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs) {
+int32_t ArchiveWriter::writeArchive(SystemFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs) {
     const bool solid = options_.formatVersion == 1;
     uint32_t headerFlags = options_.extraHeaderFlags & ~(qza::kHeaderHasCrc | qza::kHeaderEnciphered);
     if (options_.headerCrc) headerFlags |= qza::kHeaderHasCrc;
@@ -274,8 +274,8 @@ int32_t ArchiveWriter::writeArchive(KolFile& output, uint32_t startOffset, const
 }
 
 int32_t ArchiveWriter::streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry) {
-    KolFile source;
-    if (!source.open(input.sourcePath, 0)) {
+    SystemFile source;
+    if (!source.open(input.sourcePath, SystemFile::OpenMode::read)) {
         return failWith("cannot open " + quotedPath(input.sourcePath));
     }
     const bool solid = options_.formatVersion == 1;

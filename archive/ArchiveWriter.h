@@ -11,7 +11,7 @@
 
 #include "ArchiveFormat.h"
 
-class KolFile;
+class SystemFile;
 
 struct WriterOptions {
     int32_t formatVersion = 1;      // 0: each entry by itself; 1: one solid stream
@@ -71,13 +71,13 @@ public:
                         const std::vector<WriterInput>& inputs);
     // The same into a new, empty file opened for writing: stub's bytes, zeros up to startOffset, then
     // the archive. On failure the file's contents are undefined and removing it is the caller's task.
-    int32_t writeToFile(KolFile& output, const std::vector<uint8_t>& stub, uint32_t startOffset,
+    int32_t writeToFile(SystemFile& output, const std::vector<uint8_t>& stub, uint32_t startOffset,
                         const std::vector<WriterInput>& inputs);
     // Writes the archive into a file opened for writing (mode 2 or 3), its first byte at startOffset;
     // the bytes before it are the caller's. On failure the file's contents from startOffset on are
     // undefined and removing it is the caller's task. Returns 1, or 0 with errorMessage() set; memory
     // running out, on the calling thread or a worker, and threads that cannot start are failures too.
-    int32_t writeToFile(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
+    int32_t writeToFile(SystemFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
 
     // Why the last write failed, in UTF-8 (entry names converted from CP932), for the user.
     const std::string& errorMessage() const { return error_; }
@@ -86,7 +86,7 @@ private:
     struct Session;
     int32_t failWith(std::string message);
     int32_t checkInputs(const std::vector<WriterInput>& inputs);
-    int32_t writeArchive(KolFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
+    int32_t writeArchive(SystemFile& output, uint32_t startOffset, const std::vector<WriterInput>& inputs);
     int32_t streamEntry(Session& session, const WriterInput& input, ArchiveEntry& entry);
     // Version 1: one block from the front of the gathered bytes, as long as the encoder finds right.
     int32_t emitGathered(Session& session);

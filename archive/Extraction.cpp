@@ -6,7 +6,6 @@
 
 #include "ArchiveReader.h"
 #include "ReadAhead.h"
-#include "KolError.h"
 #include "OutputFolders.h"
 #include "Paths.h"
 #include "platform_fs.h"
@@ -190,12 +189,9 @@ int32_t ArchiveReader::extractAll() {
     } detach{*this};
     try {
         return extractEntries(destinationPrefix());
-    } catch (const KolException& error) {
+    } catch (const ShortWrite&) {
         // The entry's temporary file was taken back on the way out.
-        if (error.code == KOLERR_SHORT_WRITE) {
-            return failWrite(failureDetail, systemError);
-        }
-        return fail(ReaderFailure::dataDamaged, error.message);
+        return failWrite(failureDetail, systemError);
     } catch (const std::bad_alloc&) {
         return fail(ReaderFailure::noMemory, failureDetail);
     }
@@ -428,7 +424,7 @@ int32_t ArchiveReader::skipEntry(size_t index, int64_t& dataConsumed) {
 }
 
 // The entry's bytes from the data area into output (none: a test run), checked and counted.
-int32_t ArchiveReader::deliverEntry(size_t index, KolFile* output, int64_t dataConsumed) {
+int32_t ArchiveReader::deliverEntry(size_t index, SystemFile* output, int64_t dataConsumed) {
     const ArchiveEntry& entry = entries[index];
     const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
     dataPump_.deciphering = enciphered;
@@ -483,13 +479,13 @@ uint32_t ArchiveReader::DataPump::read(uint8_t* buffer, uint32_t count) {
     return arrived;
 }
 
-void ArchiveReader::writeOutput(KolFile* output, const uint8_t* bytes, uint32_t count) {
+void ArchiveReader::writeOutput(SystemFile* output, const uint8_t* bytes, uint32_t count) {
     if (options.verifyFileCrc) {
         runningCrc = crcTable.update(bytes, count, runningCrc);
     }
     if (output && output->write(bytes, count) != count) {
         systemError = platform::lastSystemError();
-        throw KolException(KOLERR_SHORT_WRITE);
+        throw ShortWrite();
     }
 }
 
@@ -526,7 +522,7 @@ BlockBuffers ArchiveReader::workBuffers() const {
     return buffers;
 }
 
-int32_t ArchiveReader::copyStored(KolFile* output, uint32_t size) {
+int32_t ArchiveReader::copyStored(SystemFile* output, uint32_t size) {
     while (size != 0) {
         if (stopAsked()) {
             return 0;
@@ -541,7 +537,7 @@ int32_t ArchiveReader::copyStored(KolFile* output, uint32_t size) {
     return 1;
 }
 
-int32_t ArchiveReader::copyBlocks(KolFile* output, uint32_t size) {
+int32_t ArchiveReader::copyBlocks(SystemFile* output, uint32_t size) {
     // An entry of this version ends where its blocks restore its size; nothing past it is read ahead.
     const AheadRun entryRun(*this, size);
     while (size != 0) {
@@ -565,7 +561,7 @@ int32_t ArchiveReader::copyBlocks(KolFile* output, uint32_t size) {
     return 1;
 }
 
-int32_t ArchiveReader::copySolid(KolFile* output, uint32_t size) {
+int32_t ArchiveReader::copySolid(SystemFile* output, uint32_t size) {
     while (size != 0) {
         if (blockRemaining == 0) {
             if (stopAsked()) {

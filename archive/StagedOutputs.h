@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "ArchiveFormat.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "platform_fs.h"
 
 class StagedOutputs {
@@ -65,7 +65,7 @@ public:
     // The temporary file's name in its folder; empty before create and once it is gone.
     const std::string& temporaryName() const { return temporaryName_; }
 
-    KolFile file;
+    SystemFile file;
     // Why create or commit failed: the system's own code (platform::lastSystemError).
     uint32_t systemError = 0;
 

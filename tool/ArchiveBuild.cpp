@@ -101,7 +101,7 @@ public:
     // a file (nothing but a file or a link is replaced), that its folder is there, that no operand
     // is the archive itself; then the temporary file is made. False with *error set.
     bool open(std::string* error);
-    KolFile& file() { return output_->file; }
+    SystemFile& file() { return output_->file; }
     // System paths that must not go into the archive: the archive and its temporary file.
     std::vector<std::string> ownPaths() const;
     // Puts the complete archive in place (executable for a self-extractor), or copies it to standard

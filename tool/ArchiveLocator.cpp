@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ArchiveFormat.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "Paths.h"
 #include "StubRecordLayout.h"
 #include "platform_fs.h"
@@ -17,7 +17,7 @@ constexpr uint32_t kSearchLimit = 64u * 1024 * 1024;
 constexpr uint32_t kChunk = 1024 * 1024;
 constexpr uint32_t kLargestStub = 64u * 1024 * 1024;
 
-bool startsWithQza(KolFile& file, int64_t position) {
+bool startsWithQza(SystemFile& file, int64_t position) {
     if (position < 0 || position > 0x7FFFFFFF || !file.seek(static_cast<int32_t>(position))) return false;
     char magic[qza::kMagicBytes];
     return file.read(magic, qza::kMagicBytes) == qza::kMagicBytes &&
@@ -49,8 +49,8 @@ bool describeUnreadable(const std::string& systemPath, std::string* error) {
 
 bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* error) {
     const std::string shown = quotedPath(systemPath);
-    KolFile file;
-    if (!file.open(systemPath, 0)) {
+    SystemFile file;
+    if (!file.open(systemPath, SystemFile::OpenMode::read)) {
         *error = "cannot open " + shown;
         return false;
     }
@@ -82,8 +82,8 @@ bool locateArchive(const std::string& systemPath, int32_t* offset, std::string* 
 bool loadStub(const std::string& systemPath, std::vector<uint8_t>* stub, uint32_t* archiveStart,
               std::string* error) {
     const std::string shown = quotedPath(systemPath);
-    KolFile file;
-    if (!file.open(systemPath, 0)) {
+    SystemFile file;
+    if (!file.open(systemPath, SystemFile::OpenMode::read)) {
         *error = "cannot open the stub " + shown;
         return false;
     }
@@ -120,8 +120,8 @@ StubConfigStatus readSelfExtractorConfig(const std::string& systemPath, int32_t 
                                          bool* windows) {
     *config = StubConfig();
     *windows = false;
-    KolFile file;
-    if (archiveOffset <= 0 || uint32_t(archiveOffset) > kLargestStub || !file.open(systemPath, 0)) {
+    SystemFile file;
+    if (archiveOffset <= 0 || uint32_t(archiveOffset) > kLargestStub || !file.open(systemPath, SystemFile::OpenMode::read)) {
         return StubConfigStatus::empty;
     }
     std::vector<uint8_t> stub(static_cast<size_t>(archiveOffset));

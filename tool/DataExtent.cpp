@@ -3,13 +3,13 @@
 
 #include "BlockDecoder.h"
 #include "BlockFormat.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "LittleEndian.h"
 
 DataExtent measureDataExtent(const std::string& systemPath, const ArchiveReader& reader) {
     DataExtent extent;
-    KolFile file;
-    if (!file.open(systemPath, 0)) return extent;
+    SystemFile file;
+    if (!file.open(systemPath, SystemFile::OpenMode::read)) return extent;
     extent.fileSize = file.fileSize();
     uint64_t position = uint64_t(reader.options.archiveOffset) + uint64_t(reader.headerLength);
     uint64_t restoredNeeded = 0;

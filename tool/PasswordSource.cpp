@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "VisibleText.h"
 #include "platform_console.h"
 #include "platform_fs.h"
@@ -22,8 +22,8 @@ std::string passwordFromFileBytes(const std::string& bytes) {
 
 bool readPasswordFile(const std::string& nativePath, std::string* password, std::string* error) {
     std::string systemPath;
-    KolFile file;
-    if (!platform::systemPathFromNative(nativePath, &systemPath) || !file.open(systemPath, 0)) {
+    SystemFile file;
+    if (!platform::systemPathFromNative(nativePath, &systemPath) || !file.open(systemPath, SystemFile::OpenMode::read)) {
         *error = "cannot read the password file '" + visibleText(nativePath) + "'";
         return false;
     }

@@ -10,7 +10,7 @@
 #include "EntryFormat.h"
 #include "DataExtent.h"
 #include "EntrySelection.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "PasswordSource.h"
 #include "Paths.h"
 #include "ReadAhead.h"
@@ -218,9 +218,9 @@ std::string nameFaultText(qza::NameFault fault) {
 }
 
 std::string ReaderSession::versionDigit() const {
-    KolFile file;
+    SystemFile file;
     uint8_t head[4] = {};
-    if (fromStandardInput_ || !file.open(reader.archivePath, 0) || !file.seek(reader.options.archiveOffset) ||
+    if (fromStandardInput_ || !file.open(reader.archivePath, SystemFile::OpenMode::read) || !file.seek(reader.options.archiveOffset) ||
         file.read(head, 4) != 4) {
         return "?";
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "IconFile.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 #include "LittleEndian.h"
 #include "PeImage.h"
 #include "ResourceTree.h"
@@ -33,8 +33,8 @@ std::vector<size_t> markerPositions(const std::vector<uint8_t>& bytes, const cha
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    KolFile file;
-    if (!file.open(path, 0)) return false;
+    SystemFile file;
+    if (!file.open(path, SystemFile::OpenMode::read)) return false;
     bytes->assign(file.fileSize(), 0);
     return bytes->empty() || file.read(bytes->data(), uint32_t(bytes->size())) == bytes->size();
 }

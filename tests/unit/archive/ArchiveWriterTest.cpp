@@ -11,7 +11,7 @@
 #include "ArchiveTestSupport.h"
 #include "ArchiveWriter.h"
 #include "Crc32.h"
-#include "KolFile.h"
+#include "SystemFile.h"
 
 using namespace archive_test;
 
@@ -269,8 +269,8 @@ TEST(ArchiveWriter, DataBeyondSignedOffsetsIsRefused) {
     };
     for (const OffsetCase& c : cases) {
         SCOPED_TRACE(c.label);
-        KolFile output;
-        ASSERT_EQ(output.open(dir.system("big.bin"), 3), 1);
+        SystemFile output;
+        ASSERT_EQ(output.open(dir.system("big.bin"), SystemFile::OpenMode::createAfresh), 1);
         WriterOptions options;
         options.formatVersion = 0;
         options.compress = false;

@@ -1,49 +1,47 @@
-// KolFile: open, read, write, seek and close over the platform file handle.
-#include "KolFile.h"
+// SystemFile: open, read, write, seek and close over the platform file handle.
+#include "SystemFile.h"
 
 #include <utility>
 
-#include "KolError.h"
 #include "Paths.h"
 
-KolFile::~KolFile() {
+SystemFile::~SystemFile() {
     close();
     fileSize_ = 0;
 }
 
-int32_t KolFile::open(std::string path, OpenMode mode) {
+int32_t SystemFile::open(std::string path, OpenMode mode) {
     path_ = std::move(path);
     const std::string absolute = makeAbsolutePath(path_);
-    platform::Access access;
+    platform::Access access = platform::Access::Read;
     platform::Disposition disposition = platform::Disposition::OpenExisting;
     switch (mode) {
-    case 0: access = platform::Access::Read; break;
-    case 1: access = platform::Access::Write; break;
-    case 2: access = platform::Access::ReadWrite; break;
-    case 3:
+    case OpenMode::read: access = platform::Access::Read; break;
+    case OpenMode::write: access = platform::Access::Write; break;
+    case OpenMode::readWrite: access = platform::Access::ReadWrite; break;
+    case OpenMode::createAfresh:
         access = platform::Access::Write;
         disposition = platform::Disposition::CreateAlways;
         break;
-    default: return 0;
     }
     // Reopening an open object would otherwise lose its handle.
     close();
     position_ = 0;
     handle_ = platform::openFile(absolute, access, disposition);
     if (handle_ == platform::kInvalidHandle) {
-        return reportError(kKolErrorKindLibrary, KOLERR_FILE, "");
+        return 0;
     }
     // A size beyond 32 bits cannot be told; it fails as the size query would. The handle stays open.
     uint64_t size = 0;
     if (!platform::fileSize(handle_, &size) || size >= 0xFFFFFFFFu) {
         fileSize_ = 0;
-        return reportError(kKolErrorKindLibrary, KOLERR_FILE, "");
+        return 0;
     }
     fileSize_ = uint32_t(size);
     return 1;
 }
 
-void KolFile::adopt(platform::FileHandle handle, std::string path) {
+void SystemFile::adopt(platform::FileHandle handle, std::string path) {
     close();
     handle_ = handle;
     path_ = std::move(path);
@@ -51,7 +49,7 @@ void KolFile::adopt(platform::FileHandle handle, std::string path) {
     position_ = 0;
 }
 
-int32_t KolFile::close() {
+int32_t SystemFile::close() {
     if (handle_ != platform::kInvalidHandle) {
         platform::closeFile(handle_);
         handle_ = platform::kInvalidHandle;
@@ -59,19 +57,19 @@ int32_t KolFile::close() {
     return 1;
 }
 
-uint32_t KolFile::read(void* buffer, uint32_t count) {
+uint32_t SystemFile::read(void* buffer, uint32_t count) {
     const uint32_t done = platform::readFile(handle_, buffer, count);
     position_ += done;
     return done;
 }
 
-uint32_t KolFile::write(const void* buffer, uint32_t count) {
+uint32_t SystemFile::write(const void* buffer, uint32_t count) {
     const uint32_t done = platform::writeFile(handle_, buffer, count);
     position_ += done;
     return done;
 }
 
-int32_t KolFile::seek(int32_t position) {
+int32_t SystemFile::seek(int32_t position) {
     if (position < 0) {
         return 0;
     }

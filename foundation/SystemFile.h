@@ -1,4 +1,4 @@
-// KolFile: a small file object over a platform file handle, owned by one user and never copied.
+// SystemFile: a small file object over a platform file handle, owned by one user and never copied.
 // Paths are system paths (UTF-8, see platform_fs.h); relative ones resolve against moduleFolder.
 #pragma once
 #include <cstdint>
@@ -6,19 +6,21 @@
 
 #include "platform_fs.h"
 
-class KolFile {
+class SystemFile {
 public:
-    // 0 read / open existing, 1 write / open existing, 2 read+write / open existing,
-    // 3 write / create afresh or truncate.
-    using OpenMode = int32_t;
+    enum class OpenMode {
+        read,          // an existing file
+        write,         // an existing file
+        readWrite,     // an existing file
+        createAfresh,  // written; made, or truncated when it exists
+    };
 
-    KolFile() = default;
-    ~KolFile();
-    KolFile(const KolFile&) = delete;
-    KolFile& operator=(const KolFile&) = delete;
+    SystemFile() = default;
+    ~SystemFile();
+    SystemFile(const SystemFile&) = delete;
+    SystemFile& operator=(const SystemFile&) = delete;
 
-    // 1 when open; 0 otherwise (reported through reportError with KOLERR_FILE, except for an unknown
-    // mode, which opens and reports nothing). A file of 4 GiB or more opens but fails its size query
+    // 1 when open; 0 otherwise (platform::lastSystemError says why). A file of 4 GiB or more opens but fails its size query
     // (0, fileSize 0, handle kept). An object that is already open is closed first.
     int32_t open(std::string path, OpenMode mode);
     // Takes over a handle opened elsewhere (closing what was open); the size is not asked for.

@@ -1,6 +1,6 @@
-// KolFile over a temporary folder: open modes, errors recorded in the last-error record, reading,
-// writing, seeking and closing.
-#include "KolFile.h"
+// SystemFile over a temporary folder: open modes, failed opens, reading, writing, seeking and
+// closing.
+#include "SystemFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,13 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "KolError.h"
 #include "Paths.h"
 #include "TempDir.h"
 
 namespace {
 
-class KolFileTest : public ::testing::Test {
+class SystemFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFolder_ = moduleFolder;
@@ -33,21 +32,15 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    static void poisonLastError() {
-        KolLastError& record = kolLastError();
-        record.lastErrorKind = 99;
-        record.lastErrorCode = 99;
-        record.lastErrorMessage = "untouched";
-    }
 
     TempDir dir_;
     std::string savedFolder_;
 };
 
-TEST_F(KolFileTest, ModeZeroReadsAnExistingFile) {
+TEST_F(SystemFileTest, ReadModeReadsAnExistingFile) {
     writeNative("data.bin", "0123456789");
-    KolFile file;
-    ASSERT_EQ(file.open("data.bin", 0), 1);
+    SystemFile file;
+    ASSERT_EQ(file.open("data.bin", SystemFile::OpenMode::read), 1);
     EXPECT_EQ(file.path(), "data.bin");
     EXPECT_EQ(file.fileSize(), 10u);
     char buffer[16] = {};
@@ -65,87 +58,72 @@ TEST_F(KolFileTest, ModeZeroReadsAnExistingFile) {
     EXPECT_EQ(file.fileSize(), 10u);
 }
 
-TEST_F(KolFileTest, ModesOpeningExistingFilesKeepTheirContents) {
+TEST_F(SystemFileTest, ModesOpeningExistingFilesKeepTheirContents) {
     struct Case {
-        KolFile::OpenMode mode;
+        SystemFile::OpenMode mode;
         bool canRead;
+        const char* what;
     };
-    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+    for (const Case& c : {Case{SystemFile::OpenMode::write, false, "write"},
+                          Case{SystemFile::OpenMode::readWrite, true, "readWrite"}}) {
         writeNative("keep.bin", "abcdef");
-        KolFile file;
-        ASSERT_EQ(file.open(dir_.system("keep.bin"), c.mode), 1) << "mode " << c.mode;
+        SystemFile file;
+        ASSERT_EQ(file.open(dir_.system("keep.bin"), c.mode), 1) << c.what;
         EXPECT_EQ(file.fileSize(), 6u);
         EXPECT_EQ(file.seek(2), 1);
         EXPECT_EQ(file.write("XY", 2), 2u);
         char buffer[4] = {};
-        EXPECT_EQ(file.read(buffer, 2), c.canRead ? 2u : 0u) << "mode " << c.mode;
+        EXPECT_EQ(file.read(buffer, 2), c.canRead ? 2u : 0u) << c.what;
         file.close();
-        EXPECT_EQ(readNative("keep.bin"), "abXYef") << "mode " << c.mode;
+        EXPECT_EQ(readNative("keep.bin"), "abXYef") << c.what;
     }
 }
 
-TEST_F(KolFileTest, ModeThreeCreatesOrTruncates) {
+TEST_F(SystemFileTest, CreateAfreshCreatesOrTruncates) {
     writeNative("out.bin", "old contents");
     {
-        KolFile file;
-        ASSERT_EQ(file.open("out.bin", 3), 1);
+        SystemFile file;
+        ASSERT_EQ(file.open("out.bin", SystemFile::OpenMode::createAfresh), 1);
         EXPECT_EQ(file.fileSize(), 0u);
         char buffer[4];
         EXPECT_EQ(file.read(buffer, 4), 0u);  // opened for writing only
         EXPECT_EQ(file.write("new", 3), 3u);
     }  // the destructor closes
     EXPECT_EQ(readNative("out.bin"), "new");
-    KolFile created;
-    ASSERT_EQ(created.open("表 Zoë.bin", 3), 1);
+    SystemFile created;
+    ASSERT_EQ(created.open("表 Zoë.bin", SystemFile::OpenMode::createAfresh), 1);
     EXPECT_EQ(created.write("z", 1), 1u);
     created.close();
     EXPECT_EQ(readNative("表 Zoë.bin"), "z");
 }
 
-TEST_F(KolFileTest, FailedOpenRecordsFileError) {
+TEST_F(SystemFileTest, FailedOpensLeaveNothingOpen) {
     ASSERT_EQ(mkdir((dir_.nativePath() + "/folder").c_str(), 0777), 0);
     struct Case {
         const char* what;
         std::string path;
-        KolFile::OpenMode mode;
+        SystemFile::OpenMode mode;
     };
     const Case cases[] = {
-        {"missing file, mode 0", "missing.bin", 0},
-        {"missing file, mode 1", "missing.bin", 1},
-        {"missing file, mode 2", "missing.bin", 2},
-        {"missing folder, mode 3", "nofolder\\new.bin", 3},
-        {"a folder", "folder", 0},
-        {"a 0 byte inside the name", std::string("new\0.bin", 8), 3},
+        {"missing file, read", "missing.bin", SystemFile::OpenMode::read},
+        {"missing file, write", "missing.bin", SystemFile::OpenMode::write},
+        {"missing file, readWrite", "missing.bin", SystemFile::OpenMode::readWrite},
+        {"missing folder, createAfresh", "nofolder\\new.bin", SystemFile::OpenMode::createAfresh},
+        {"a folder", "folder", SystemFile::OpenMode::read},
+        {"a 0 byte inside the name", std::string("new\0.bin", 8), SystemFile::OpenMode::createAfresh},
     };
     for (const Case& c : cases) {
-        poisonLastError();
-        KolFile file;
+        SystemFile file;
         EXPECT_EQ(file.open(c.path, c.mode), 0) << c.what;
         EXPECT_EQ(file.handle(), platform::kInvalidHandle) << c.what;
-        EXPECT_EQ(kolLastError().lastErrorKind, 0) << c.what;
-        EXPECT_EQ(kolLastError().lastErrorCode, KOLERR_FILE) << c.what;
-        EXPECT_EQ(kolLastError().lastErrorMessage, "") << c.what;
+        EXPECT_NE(platform::lastSystemError(), 0u) << c.what;
         EXPECT_EQ(file.close(), 1) << c.what;
     }
     EXPECT_FALSE(platform::pathExists(dir_.system("nofolder")));
 }
 
-TEST_F(KolFileTest, UnknownModeOpensNothingAndReportsNothing) {
-    writeNative("data.bin", "abc");
-    for (KolFile::OpenMode mode : {4, -1, 100}) {
-        poisonLastError();
-        KolFile file;
-        EXPECT_EQ(file.open("data.bin", mode), 0) << "mode " << mode;
-        EXPECT_EQ(file.handle(), platform::kInvalidHandle);
-        EXPECT_EQ(file.path(), "data.bin");
-        EXPECT_EQ(kolLastError().lastErrorCode, 99) << "mode " << mode;
-        EXPECT_EQ(kolLastError().lastErrorMessage, "untouched");
-    }
-    EXPECT_EQ(readNative("data.bin"), "abc");
-}
-
-TEST_F(KolFileTest, ClosedFileOperationsFail) {
-    KolFile never;
+TEST_F(SystemFileTest, ClosedFileOperationsFail) {
+    SystemFile never;
     char buffer[4];
     EXPECT_EQ(never.read(buffer, 4), 0u);
     EXPECT_EQ(never.write("abcd", 4), 0u);
@@ -153,8 +131,8 @@ TEST_F(KolFileTest, ClosedFileOperationsFail) {
     EXPECT_EQ(never.close(), 1);
 
     writeNative("data.bin", "abc");
-    KolFile file;
-    ASSERT_EQ(file.open("data.bin", 2), 1);
+    SystemFile file;
+    ASSERT_EQ(file.open("data.bin", SystemFile::OpenMode::readWrite), 1);
     EXPECT_EQ(file.close(), 1);
     EXPECT_EQ(file.close(), 1);
     EXPECT_EQ(file.handle(), platform::kInvalidHandle);
@@ -164,12 +142,12 @@ TEST_F(KolFileTest, ClosedFileOperationsFail) {
 }
 
 // A pipe cannot seek: it is read once, in order, and a seek to where it stands is all it allows.
-TEST_F(KolFileTest, AStreamSeeksOnlyWhereItStands) {
+TEST_F(SystemFileTest, AStreamSeeksOnlyWhereItStands) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(::write(ends[1], "headerdata", 10), 10);
     ::close(ends[1]);
-    KolFile stream;
+    SystemFile stream;
     stream.adopt(platform::FileHandle(ends[0]), "-");
     EXPECT_EQ(stream.seek(0), 1);
     char buffer[8] = {};
@@ -185,12 +163,12 @@ TEST_F(KolFileTest, AStreamSeeksOnlyWhereItStands) {
     EXPECT_EQ(stream.seek(10), 0) << "closed";
 }
 
-TEST_F(KolFileTest, ReopeningSwitchesToTheNewFile) {
+TEST_F(SystemFileTest, ReopeningSwitchesToTheNewFile) {
     writeNative("first.bin", "first");
     writeNative("second.bin", "second!");
-    KolFile file;
-    ASSERT_EQ(file.open("first.bin", 0), 1);
-    ASSERT_EQ(file.open("second.bin", 0), 1);
+    SystemFile file;
+    ASSERT_EQ(file.open("first.bin", SystemFile::OpenMode::read), 1);
+    ASSERT_EQ(file.open("second.bin", SystemFile::OpenMode::read), 1);
     EXPECT_EQ(file.path(), "second.bin");
     EXPECT_EQ(file.fileSize(), 7u);
     char buffer[8] = {};
@@ -198,14 +176,14 @@ TEST_F(KolFileTest, ReopeningSwitchesToTheNewFile) {
     EXPECT_EQ(std::string(buffer, 7), "second!");
 }
 
-TEST_F(KolFileTest, RelativePathsIgnoreTheCurrentFolder) {
+TEST_F(SystemFileTest, RelativePathsIgnoreTheCurrentFolder) {
     ASSERT_EQ(mkdir((dir_.nativePath() + "/elsewhere").c_str(), 0777), 0);
     writeNative("elsewhere/only-here.bin", "1");
     // The file exists only relative to a folder that is not the program's folder.
-    KolFile file;
-    EXPECT_EQ(file.open("only-here.bin", 0), 0);
+    SystemFile file;
+    EXPECT_EQ(file.open("only-here.bin", SystemFile::OpenMode::read), 0);
     moduleFolder = dir_.system("elsewhere");
-    EXPECT_EQ(file.open("only-here.bin", 0), 1);
+    EXPECT_EQ(file.open("only-here.bin", SystemFile::OpenMode::read), 1);
 }
 
 }  // namespace
