@@ -15,6 +15,20 @@ enum class CatalogQuestion { unknownVersion, passwordNeeded, wrongPassword, crcF
 // What becomes of an output that exists already.
 enum class ExistingAnswer { overwrite, skip, stop };
 
+// Each call and question of ExtractionEvents by kind, for callers that decide or record by kind
+// alone (the self-extractor's table of answers, the tests' log).
+enum class ExtractionEventKind {
+    entryStarting,
+    fileCrcFailed,
+    catalogCrcFailed,
+    unknownVersion,
+    outputExists,
+    writeFailed,
+    passwordNeeded,
+    wrongPassword,
+    entryPasswordMissing,
+};
+
 class ExtractionEvents {
 public:
     virtual ~ExtractionEvents() = default;

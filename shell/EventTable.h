@@ -1,18 +1,9 @@
 // How the shell answers each event of the reader, decided on the kind of event alone.
 #pragma once
+#include "ExtractionEvents.h"
 
-// The reader's events (ExtractionEvents.h) as the shell tells them apart.
-enum class ReaderEvent {
-    entryStarting,
-    fileCrcFailed,
-    catalogCrcFailed,
-    unknownVersion,
-    outputExists,
-    writeFailed,
-    passwordNeeded,
-    wrongPassword,
-    entryPasswordMissing,
-};
+// The reader's events as the shell tells them apart.
+using ReaderEvent = ExtractionEventKind;
 
 struct EventDecision {
     const char* message = nullptr;  // CP932 text to show with an OK button first, or none

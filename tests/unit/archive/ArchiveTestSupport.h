@@ -19,17 +19,7 @@
 namespace archive_test {
 
 // The reader's events as the tests tell them apart.
-enum class Event {
-    entryStarting,
-    fileCrcFailed,
-    catalogCrcFailed,
-    unknownVersion,
-    outputExists,
-    writeFailed,
-    passwordNeeded,
-    wrongPassword,
-    entryPasswordMissing,
-};
+using Event = ExtractionEventKind;
 
 struct EventLog {
     std::vector<Event> codes;
