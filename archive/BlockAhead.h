@@ -1,6 +1,6 @@
 // The reader's optional source of blocks decoded ahead: stages 1 and 2 of later blocks may run on
 // other threads while the caller finishes the current one. The reader sees only this interface;
-// the threaded implementation lives in a library that the self-extractor does not link.
+// ReadAhead.h is the one implementation, which the self-extractor and the tool share.
 #pragma once
 #include <cstdint>
 
