@@ -109,19 +109,27 @@ struct FormatCase {
     bool compress;
 };
 
-const FormatCase kFormats[] = {
-    {"QZA0 stored", 0, false},
-    {"QZA0 compressed", 0, true},
-    {"QZA1 compressed", 1, true},
-    {"QZA1 stored blocks", 1, false},
-};
+constexpr FormatCase kQza0Stored{"QZA0 stored", 0, false};
+constexpr FormatCase kQza0Compressed{"QZA0 compressed", 0, true};
+constexpr FormatCase kQza1Compressed{"QZA1 compressed", 1, true};
+constexpr FormatCase kQza1StoredBlocks{"QZA1 stored blocks", 1, false};
 
-// The files archived in one of the formats above, with the writer's other options at their defaults.
-std::string writeArchive(const TempDir& dir, const std::vector<SourceFile>& files, const FormatCase& format) {
+// Every format; the two that compress (entry by entry, and solid); one of each version, the second
+// solid, where what differs is how entries are found rather than how bytes are coded.
+const FormatCase kFormats[] = {kQza0Stored, kQza0Compressed, kQza1Compressed, kQza1StoredBlocks};
+const FormatCase kCompressedFormats[] = {kQza0Compressed, kQza1Compressed};
+const FormatCase kOnePerVersion[] = {kQza0Stored, kQza1Compressed};
+
+// The writer's options for one of the formats above, the others at their defaults.
+WriterOptions writerOptionsFor(const FormatCase& format) {
     WriterOptions options;
     options.formatVersion = format.version;
     options.compress = format.compress;
-    return writeArchive(dir, files, options);
+    return options;
+}
+
+std::string writeArchive(const TempDir& dir, const std::vector<SourceFile>& files, const FormatCase& format) {
+    return writeArchive(dir, files, writerOptionsFor(format));
 }
 
 TEST(Extraction, RoundTripThroughTheWriter) {
@@ -265,13 +273,11 @@ TEST(Extraction, AnswersToExistingOutputs) {
         {"skip", ExistingAnswer::skip, 1, false, true},
         {"stop", ExistingAnswer::stop, 0, false, false},
     };
-    for (const FormatCase& format : {kFormats[1], kFormats[2]}) {
+    for (const FormatCase& format : kCompressedFormats) {
         for (const AnswerCase& c : answers) {
             SCOPED_TRACE(std::string(format.label) + ", " + c.label);
             TempDir dir;
-            WriterOptions options;
-            options.formatVersion = format.version;
-            const std::string archive = writeArchive(dir, files, options);
+            const std::string archive = writeArchive(dir, files, format);
             const std::string out = dir.system("out");
             platform::makeDirectory(out);
             const std::vector<uint8_t> old = {'o', 'l', 'd'};
@@ -391,12 +397,10 @@ TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
         const char* label;
         std::vector<size_t> chosen;  // indexes into files
     } selections[] = {{"first only", {0}}, {"middle two", {2, 3}}, {"last only", {files.size() - 1}}, {"none", {}}};
-    for (const FormatCase& format : {kFormats[0], kFormats[2]}) {
+    for (const FormatCase& format : kOnePerVersion) {
         for (bool enciphered : {false, true}) {
             TempDir dir;
-            WriterOptions options;
-            options.formatVersion = format.version;
-            options.compress = format.compress;
+            WriterOptions options = writerOptionsFor(format);
             options.encipherData = enciphered;
             const std::string archive = writeArchive(dir, files, options);
             for (const auto& selection : selections) {
@@ -442,14 +446,11 @@ TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
     for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + " of the text\n";
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const std::vector<SourceFile> files = {{"a.txt", bytes}, {"b.txt", bytes}, {"c.txt", bytes}};
-    for (const FormatCase& format : {kFormats[1], kFormats[2]}) {
+    for (const FormatCase& format : kCompressedFormats) {
         for (bool bySelection : {true, false}) {
             SCOPED_TRACE(std::string(format.label) + (bySelection ? ", unselected" : ", skipped as existing"));
             TempDir dir;
-            WriterOptions options;
-            options.formatVersion = format.version;
-            options.compress = true;
-            const std::string archive = writeArchive(dir, files, options);
+            const std::string archive = writeArchive(dir, files, format);
             const std::string destination = dir.system("out");
             platform::makeDirectory(destination);
             ArchiveReader reader;
@@ -650,7 +651,7 @@ TEST(Extraction, AStreamThatEndsWithinItsHeaderIsTruncation) {
 TEST(Extraction, TemporaryFilesOfAKilledRunAreTakenBack) {
     const std::vector<SourceFile> files = {{"d\\a", generatedBytes(100, 70)}};
     TempDir dir;
-    const std::string archive = writeArchive(dir, files, kFormats[2]);
+    const std::string archive = writeArchive(dir, files, kQza1Compressed);
     const std::string folder = dir.nativePath() + "/out/d";
     std::filesystem::create_directories(folder);
     auto plant = [&](const std::string& name, time_t written) {
@@ -899,9 +900,7 @@ TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
 // Files under names CP932 cannot write, stored as UTF-8 and flagged, beside one CP932 name.
 std::string writeUtf8NamedArchive(const TempDir& dir, const std::string& archiveName,
                                   const std::vector<SourceFile>& files, const FormatCase& format) {
-    WriterOptions options;
-    options.formatVersion = format.version;
-    options.compress = format.compress;
+    const WriterOptions options = writerOptionsFor(format);
     std::vector<WriterInput> inputs;
     platform::makeDirectory(dir.system("src"));
     for (size_t i = 0; i < files.size(); ++i) {
@@ -952,7 +951,7 @@ TEST(Extraction, Utf8NamesStayInsideForPlainReaders) {
     };
     TempDir dir;
     ArchiveReader plain;
-    prepareReader(plain, writeUtf8NamedArchive(dir, "p.qza", files, kFormats[2]), dir.system("plain\\deep"));
+    prepareReader(plain, writeUtf8NamedArchive(dir, "p.qza", files, kQza1Compressed), dir.system("plain\\deep"));
     ASSERT_EQ(plain.loadCatalog(), 1);
     for (ArchiveEntry& entry : plain.entries) entry.flags &= ~qza::kEntryUtf8Name;
     ASSERT_EQ(plain.extractAll(), 1) << int(plain.failure);
@@ -1027,7 +1026,7 @@ TEST(Extraction, NameThatIsNoCp932TextIsRefusedByTestAndExtractAlike) {
 
 TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
     const std::vector<SourceFile> files = {{"big.bin", generatedBytes(300000, 70)}, {"after.bin", {'a'}}};
-    for (const FormatCase& format : {kFormats[0], kFormats[2]}) {
+    for (const FormatCase& format : kOnePerVersion) {
         SCOPED_TRACE(format.label);
         TempDir dir;
         const std::string archive = writeArchive(dir, files, format);
