@@ -49,6 +49,17 @@ bool takeField(StubConfigField tag, const uint8_t* bytes, uint32_t length, uint3
 
 }  // namespace
 
+bool isBatchFileName(const std::string& program) {
+    if (program.size() < 4 || program[program.size() - 4] != '.') return false;
+    char ending[3];
+    for (size_t i = 0; i < 3; ++i) {
+        const char c = program[program.size() - 3 + i];
+        ending[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return (ending[0] == 'b' && ending[1] == 'a' && ending[2] == 't') ||
+           (ending[0] == 'c' && ending[1] == 'm' && ending[2] == 'd');
+}
+
 StubConfigStatus readStubConfig(const uint8_t* record, uint32_t bytes, StubConfig* config) {
     *config = StubConfig();
     if (bytes < qza::kStubConfigHeadBytes) return StubConfigStatus::damaged;

@@ -77,6 +77,11 @@ enum class StubConfigStatus {
                   // misplaced field, text that is no UTF-8 or holds a 0 byte
 };
 
+// True for a program that Windows would run through its command interpreter (.bat, .cmd, in any
+// case), which reads the program's arguments again as commands: qza sfx refuses such a program for
+// a Windows self-extractor, and the Windows stub will not start one.
+bool isBatchFileName(const std::string& program);
+
 // Reads a configuration record of bytes bytes (the whole record, marker included: the caller found
 // it by its marker, which is not compared here, so that the stub carries no second copy of it).
 // *config holds the defaults unless the result is read.

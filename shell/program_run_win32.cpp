@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "StubConfig.h"
 #include "WindowsCommandLine.h"
 #include "platform_fs.h"
 #include "platform_ui.h"
@@ -17,17 +18,6 @@ using platform::WideText;
 // The system's error for a program whose manifest asks for an administrator; MinGW's headers
 // spell it only for newer targets.
 constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
-
-bool endsWithNoCase(const std::string& text, const char* ending) {
-    const size_t length = size_t(lstrlenA(ending));
-    if (text.size() < length) return false;
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[text.size() - length + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
-}
 
 bool isAbsoluteFolder(const std::string& folder) {
     const bool drive = folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
@@ -107,7 +97,7 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argu
                 const std::string& workingFolder, int32_t* exitCode, uint32_t* systemError) {
     // The system would run a batch file through the command interpreter, which reads its
     // arguments again as commands.
-    if (endsWithNoCase(program, ".bat") || endsWithNoCase(program, ".cmd")) {
+    if (isBatchFileName(program)) {
         *systemError = ERROR_BAD_EXE_FORMAT;
         return false;
     }

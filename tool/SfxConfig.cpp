@@ -39,10 +39,6 @@ bool sameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool endsWithNoCase(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() && sameNoCase(text.substr(text.size() - ending.size()), ending);
-}
-
 // Splits the program's path into levels below the destination; false with a reason for one that
 // is absolute, names a level that is not a plain name, or holds what Windows cannot name.
 bool programLevels(const std::string& run, PathStyle style, std::vector<std::string>* levels, std::string* error) {
@@ -90,7 +86,7 @@ bool checkProgram(const SfxSettings& settings, PathStyle style, StubConfig* conf
         *error = "--run '" + run + "' holds a '\\', which the self-extractor cannot keep in a name";
         return false;
     }
-    if (style == PathStyle::windows && (endsWithNoCase(run, ".bat") || endsWithNoCase(run, ".cmd"))) {
+    if (style == PathStyle::windows && isBatchFileName(run)) {
         *error = "--run '" + run + "' is a batch file, which Windows runs through cmd.exe, reading its arguments "
                  "again as commands: give --run cmd.exe --run-arg /c --run-arg FILE if that is meant";
         return false;

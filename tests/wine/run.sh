@@ -170,19 +170,21 @@ end_or_message() {  # end_or_message SHOT: wait at most 20 s; $outcome is ended,
   done
   finish
 }
-answer_boxes() {  # answer_boxes SHOT...: answers the message boxes as they come, one screenshot each; $boxes counts them
-  local name box
+boxes_titled() {  # boxes_titled CAPTION SHOT...: answers the boxes of that caption as they come, one screenshot each; $boxes counts them
+  local caption=$1 name box
+  shift
   boxes=0
   for name in "$@"; do
-    box=$(find_window '^おしらせ$')
+    box=$(find_window "$caption")
     [ -z "$box" ] && break
     boxes=$((boxes + 1))
     shot "$name"
     press "$box" Return
     # The next box must be a new window, not the one just answered.
-    for _ in $(seq 1 50); do xdotool search --name '^おしらせ$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
+    for _ in $(seq 1 50); do xdotool search --name "$caption" 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
   done
 }
+answer_boxes() { boxes_titled '^おしらせ$' "$@"; }  # the Japanese boxes
 # Client area of the progress window: the white 320 x 32 region inside the window's frame.
 client_size() {  # client_size WINDOW: WIDTHxHEIGHT of the largest pure white region
   local geometry
@@ -561,18 +563,7 @@ run_failure_scenarios() {
 # files, -x, -t, -l or a CRC failure; a relative default folder with no question and a program
 # from the system's path; a default folder made for the question removed when it is cancelled; the
 # self-extractor signed once made, restored like any.
-notice_boxes() {  # notice_boxes SHOT...: as answer_boxes, for the English boxes
-  local name box
-  boxes=0
-  for name in "$@"; do
-    box=$(find_window '^Notice$')
-    [ -z "$box" ] && break
-    boxes=$((boxes + 1))
-    shot "$name"
-    press "$box" Return
-    for _ in $(seq 1 50); do xdotool search --name '^Notice$' 2>/dev/null | grep -qx "$box" || break; sleep 0.1; done
-  done
-}
+notice_boxes() { boxes_titled '^Notice$' "$@"; }  # the English boxes
 red_corner() {  # red_corner WINDOW: the count of pure red pixels in the window's top-left 32x24 (its caption's icon)
   local geometry
   geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print "32x24+" x "+" y}')

@@ -169,4 +169,18 @@ TEST(StubConfig, HandMadeRecordsReadByTheLayoutsRules) {
     EXPECT_EQ(config.programArguments, std::vector<std::string>{"/c"});
 }
 
+// The one rule for programs Windows would hand to its command interpreter, which both qza sfx and
+// the Windows stub apply.
+TEST(StubConfig, BatchFilesAreKnownByTheirEndingInAnyCase) {
+    const struct {
+        const char* name;
+        bool batch;
+    } cases[] = {
+        {"setup.bat", true},       {"x\\INSTALL.CMD", true}, {"run.Bat", true},    {".cmd", true},
+        {"setup.exe", false},      {"setup.batch", false},   {"bat", false},       {"setupbat", false},
+        {"setup.bat.exe", false},  {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isBatchFileName(c.name), c.batch) << c.name;
+}
+
 }  // namespace
