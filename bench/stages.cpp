@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     FILE* f = std::fopen(argv[1], "rb");
-    if (f == nullptr || std::fseek(f, long(reader.options.archiveOffset) + reader.headerLength, SEEK_SET) != 0) return 1;
+    if (f == nullptr || std::fseek(f, long(reader.options.archiveOffset) + reader.catalog().headerLength, SEEK_SET) != 0) return 1;
     std::vector<uint8_t> record(qzf::kRecordBufferBytes), symbols(qzf::kMaxTransformBytes),
         text(qzf::kMaxTransformBytes), output(qzf::kOutputBufferBytes);
     std::vector<uint32_t> successor(qzf::kMaxTransformBytes), positions(qzf::kPositionTableEntries);

@@ -43,9 +43,9 @@ bool overwriteAllowed(const StubOptions& options) {
 // or act on a terminal.
 std::vector<std::string> listingOf(const ArchiveReader& reader) {
     std::vector<std::string> lines;
-    lines.reserve(reader.names.size());
-    for (size_t i = 0; i < reader.names.size(); ++i) {
-        lines.push_back(visibleText(reader.nameText(i)));
+    lines.reserve(reader.catalog().names.size());
+    for (size_t i = 0; i < reader.catalog().names.size(); ++i) {
+        lines.push_back(visibleText(reader.catalog().nameText(i)));
     }
     return lines;
 }
@@ -124,12 +124,12 @@ RunOutcome failed(std::string details) {
 // files that failed their CRC check among them.
 RunOutcome ended(const ArchiveReader& reader, const ShellEvents& events, bool readerFailed) {
     RunOutcome outcome;
-    if (readerFailed && reader.failure == ReaderFailure::interrupted) {
+    if (readerFailed && reader.outcome().failure == ReaderFailure::interrupted) {
         outcome.exitCode = exitCancelled;
         return outcome;
     }
     if (readerFailed) {
-        outcome.details = readerFailureText(reader);
+        outcome.details = readerFailureText(reader.outcome(), reader.archivePath());
     }
     if (!events.brokenFiles().empty()) {
         outcome.details += (outcome.details.empty() ? "" : "\n") + brokenFilesText(events.brokenFiles());
@@ -162,7 +162,7 @@ RunOutcome extractInto(const Stub& stub, const std::string& destination) {
     reader.options.destinationPath = destination;
     reader.options.archiveOffset = int32_t(archiveStart());
     if (reader.loadCatalog() == 0) {
-        return failed(readerFailureText(reader));
+        return failed(readerFailureText(reader.outcome(), reader.archivePath()));
     }
     if (options.mode == StubMode::list) {
         // What would run afterwards is said after the names, apart from them.

@@ -1,7 +1,7 @@
 // The lines that name what failed (see FailureReport.h).
 #include "FailureReport.h"
 
-#include "ArchiveReader.h"
+#include "ReadOutcome.h"
 #include "ShellTexts.h"
 #include "VisibleText.h"
 #include "platform_fs.h"
@@ -72,9 +72,9 @@ std::string writeFailureText(const std::string& outputPath, uint32_t systemError
     return shellText(kWriteFailedMessage) + "\n" + fileAndReason(outputPath, systemReason(systemError));
 }
 
-std::string readerFailureText(const ArchiveReader& reader) {
-    const std::string& detail = reader.failureDetail;
-    switch (reader.failure) {
+std::string readerFailureText(const ReadOutcome& outcome, const std::string& archivePath) {
+    const std::string& detail = outcome.detail;
+    switch (outcome.failure) {
     case ReaderFailure::interrupted:
         return std::string();
     case ReaderFailure::unsafeName:
@@ -87,7 +87,7 @@ std::string readerFailureText(const ArchiveReader& reader) {
         return fileAndReason(detail, shellText(kEncipheredMessage));
     case ReaderFailure::writeFailed:
     case ReaderFailure::stopped:
-        return fileAndReason(detail, systemReason(reader.systemError));
+        return fileAndReason(detail, systemReason(outcome.systemError));
     case ReaderFailure::noBuffers:
     case ReaderFailure::noMemory:
         return shellText(kNoMemoryMessage);
@@ -99,5 +99,5 @@ std::string readerFailureText(const ArchiveReader& reader) {
     case ReaderFailure::headerRefused:
         break;
     }
-    return fileAndReason(reader.archivePath, shellText(kNoArchiveMessage));
+    return fileAndReason(archivePath, shellText(kNoArchiveMessage));
 }

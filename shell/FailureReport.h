@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ReadOutcome.h"
 #include "StubConfig.h"
-
-class ArchiveReader;
 
 // The language of the shell's texts for the rest of the program (Japanese until set).
 void setShellLanguage(StubLanguage language);
@@ -33,6 +32,7 @@ std::string noRoomText(const std::string& destination, uint64_t needed, uint64_t
 // The write-failure message: its first line, the file, and the system's reason when there is one.
 std::string writeFailureText(const std::string& outputPath, uint32_t systemError);
 
-// Why the reader's last operation failed (its failure, failureDetail, systemError), as lines below
-// the run's failure message; empty when the user stopped the run.
-std::string readerFailureText(const ArchiveReader& reader);
+// Why the reader's last operation failed (its failure, detail and systemError), as lines below the
+// run's failure message; empty when the user stopped the run. archivePath is named when the
+// archive itself could not be read.
+std::string readerFailureText(const ReadOutcome& outcome, const std::string& archivePath);

@@ -6,19 +6,19 @@
 #include "SystemFile.h"
 #include "LittleEndian.h"
 
-DataExtent measureDataExtent(const std::string& systemPath, const ArchiveReader& reader) {
+DataExtent measureDataExtent(const std::string& systemPath, int32_t archiveOffset, const Catalog& catalog) {
     DataExtent extent;
     SystemFile file;
     if (!file.open(systemPath, SystemFile::OpenMode::read)) return extent;
     extent.fileSize = file.fileSize();
-    uint64_t position = uint64_t(reader.options.archiveOffset) + uint64_t(reader.headerLength);
+    uint64_t position = uint64_t(archiveOffset) + uint64_t(catalog.headerLength);
     uint64_t restoredNeeded = 0;
-    for (const ArchiveEntry& entry : reader.entries) {
-        if (reader.formatVersion != 1) position += entry.packedSize;
+    for (const ArchiveEntry& entry : catalog.entries) {
+        if (catalog.formatVersion != 1) position += entry.packedSize;
         restoredNeeded += entry.size;
-        if (reader.formatVersion == 1 && (entry.flags & qza::kEntryEnciphered) != 0) return extent;
+        if (catalog.formatVersion == 1 && (entry.flags & qza::kEntryEnciphered) != 0) return extent;
     }
-    if (reader.formatVersion != 1) {
+    if (catalog.formatVersion != 1) {
         extent.status = position > extent.fileSize ? DataExtent::Status::truncated : DataExtent::Status::complete;
         return extent;
     }

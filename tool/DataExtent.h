@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ArchiveReader.h"
+#include "Catalog.h"
 
 struct DataExtent {
     enum class Status {
@@ -20,5 +20,5 @@ struct DataExtent {
     uint64_t block = 0;
 };
 
-// reader: loaded (loadCatalog succeeded) for the archive at systemPath.
-DataExtent measureDataExtent(const std::string& systemPath, const ArchiveReader& reader);
+// catalog: the one loaded from the archive that begins at archiveOffset in the file at systemPath.
+DataExtent measureDataExtent(const std::string& systemPath, int32_t archiveOffset, const Catalog& catalog);

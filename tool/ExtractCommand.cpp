@@ -87,7 +87,7 @@ int runTest(const CommandLine& commandLine) {
     if (!session.open() || !session.select() || !session.dataReadable() || !session.ensureEntryPassword()) {
         return reportFailure(session.failureMessage());
     }
-    session.reader.options.testOnly = 1;
+    session.testOnly();
     return finishRun(session, "tested");
 }
 
@@ -102,10 +102,10 @@ int runExtract(const CommandLine& commandLine) {
     if (!platform::systemPathFromNative(shownDestination, &destination)) {
         return reportFailure("cannot use " + quoted(shownDestination) + " as the destination folder");
     }
-    session.reader.options.destinationPath = destination;
+    session.setDestination(destination);
     std::string refusal;
     if (!canWriteIn(destination, shownDestination, &refusal)) return reportFailure(refusal + "; nothing was extracted");
-    if (!commandLine.force && !roomFor(session.reader.selectedBytes(), destination, shownDestination, &refusal)) {
+    if (!commandLine.force && !roomFor(session.selectedBytes(), destination, shownDestination, &refusal)) {
         return reportFailure(refusal);
     }
     if (!session.ensureEntryPassword()) return reportFailure(session.failureMessage());
@@ -115,7 +115,7 @@ int runExtract(const CommandLine& commandLine) {
     if (commandLine.existing == ExistingFiles::ask) {
         // As the self-extractor does: one question before anything is written, then overwrite.
         session.existing = ExistingFiles::overwrite;
-        if (session.reader.anyOutputExists()) {
+        if (session.anyOutputExists()) {
             if (!console::isTerminal(console::Stream::input)) {
                 return reportFailure("some files exist already in " + quoted(shownDestination) +
                                      "; nothing was extracted (use --overwrite or --skip-existing)");

@@ -17,11 +17,11 @@ constexpr size_t kSliceBytes = 1 << 16;
 
 // The name as shown; a name of plain ASCII, the same in both of the names' encodings, needs no
 // conversion.
-std::string shownName(const ArchiveReader& reader, size_t index) {
-    const std::string_view stored = reader.names[index];
+std::string shownName(const Catalog& catalog, size_t index) {
+    const std::string_view stored = catalog.names[index];
     for (const char c : stored) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            return reader.nameText(index);
+            return catalog.nameText(index);
         }
     }
     return std::string(stored.data(), stored.size());
@@ -31,8 +31,7 @@ std::string shownName(const ArchiveReader& reader, size_t index) {
 // file: standard input is not read past the header).
 int checkExtent(const ReaderSession& session) {
     if (session.fromStandardInput()) return exitSuccess;
-    const ArchiveReader& reader = session.reader;
-    const DataExtent extent = measureDataExtent(reader.archivePath, reader);
+    const DataExtent extent = measureDataExtent(session.archivePath(), session.archiveOffset(), session.catalog());
     const std::string& archive = session.shownArchive();
     switch (extent.status) {
     case DataExtent::Status::truncated:
@@ -53,12 +52,12 @@ int checkExtent(const ReaderSession& session) {
 int runList(const CommandLine& commandLine) {
     ReaderSession session(commandLine);
     if (!session.open() || !session.select()) return reportFailure(session.failureMessage());
-    const ArchiveReader& reader = session.reader;
+    const Catalog& catalog = session.catalog();
     // A self-extractor made for a product: what it shows, where it restores, what it runs.
     StubConfig settings;
     bool windows = false;
     const StubConfigStatus settingsStatus =
-        readSelfExtractorConfig(reader.archivePath, reader.options.archiveOffset, &settings, &windows);
+        readSelfExtractorConfig(session.archivePath(), session.archiveOffset(), &settings, &windows);
     const PathStyle style = windows ? PathStyle::windows : PathStyle::posix;
     if (commandLine.json) {
         const std::string settingsJson = stubConfigJson(settings, settingsStatus, style);
@@ -69,15 +68,15 @@ int runList(const CommandLine& commandLine) {
         // As for the table: the time is formatted anew only when it changes.
         uint64_t shownTimeOf = 0;
         std::string shownTime;
-        for (size_t i = 0; i < reader.entries.size(); ++i) {
+        for (size_t i = 0; i < catalog.entries.size(); ++i) {
             if (!session.isSelected(i)) continue;
-            const ArchiveEntry& entry = reader.entries[i];
+            const ArchiveEntry& entry = catalog.entries[i];
             if (count == 0 || entry.lastWriteTime != shownTimeOf) {
                 shownTimeOf = entry.lastWriteTime;
                 shownTime = isoFileTime(entry.lastWriteTime);
             }
             json += count++ == 0 ? "\n  " : ",\n  ";
-            appendJsonEntry(&json, shownName(reader, i), entry.size, shownTime, entry.attributes,
+            appendJsonEntry(&json, shownName(catalog, i), entry.size, shownTime, entry.attributes,
                             (entry.flags & qza::kEntryHasCrc) != 0, entry.crc);
             total += entry.size;
             if (json.size() >= kSliceBytes) {
@@ -100,16 +99,16 @@ int runList(const CommandLine& commandLine) {
     uint64_t shownTimeOf = 0;
     std::string shownTime;
     uint64_t count = 0;
-    for (size_t i = 0; i < reader.entries.size(); ++i) {
+    for (size_t i = 0; i < catalog.entries.size(); ++i) {
         if (!session.isSelected(i)) continue;
-        const ArchiveEntry& entry = reader.entries[i];
+        const ArchiveEntry& entry = catalog.entries[i];
         ++count;
         total += entry.size;
         if (count == 1 || entry.lastWriteTime != shownTimeOf) {
             shownTimeOf = entry.lastWriteTime;
             shownTime = formatFileTime(entry.lastWriteTime, true);
         }
-        appendListLine(&text, entry.size, shownTime, entry.attributes, shownName(reader, i));
+        appendListLine(&text, entry.size, shownTime, entry.attributes, shownName(catalog, i));
         if (text.size() >= kSliceBytes) {
             console::write(console::Stream::output, text);
             text.clear();

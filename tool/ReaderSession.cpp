@@ -21,7 +21,7 @@
 ReaderSession::ReaderSession(const CommandLine& commandLine)
     : commandLine_(commandLine),
       progress_(console::isTerminal(console::Stream::error) && commandLine.verbosity == Verbosity::normal) {
-    reader.options.events = this;
+    reader_.options.events = this;
 }
 
 ReaderSession::~ReaderSession() = default;
@@ -30,10 +30,10 @@ bool ReaderSession::open() {
     fromStandardInput_ = commandLine_.archive == "-";
     shownArchive_ = fromStandardInput_ ? std::string("standard input") : quoted(commandLine_.archive);
     if (!commandLine_.passwordFile.empty()) {
-        if (!readPasswordFile(commandLine_.passwordFile, &reader.options.password, &message_)) return false;
+        if (!readPasswordFile(commandLine_.passwordFile, &reader_.options.password, &message_)) return false;
         passwordKnown_ = true;
-        reader.options.passwordGiven = 1;
-        reader.options.headerPasswordGiven = 1;
+        reader_.options.passwordGiven = 1;
+        reader_.options.headerPasswordGiven = 1;
     }
     if (fromStandardInput_) {
         if (console::isTerminal(console::Stream::input)) {
@@ -49,8 +49,8 @@ bool ReaderSession::open() {
             message_ = "cannot read standard input: " + platform::systemErrorText(platform::lastSystemError());
             return false;
         }
-        reader.setArchiveStream(input);
-        reader.options.archiveOffset = 0;
+        reader_.setArchiveStream(input);
+        reader_.options.archiveOffset = 0;
     } else {
         std::string systemPath;
         if (!platform::systemPathFromNative(commandLine_.archive, &systemPath)) {
@@ -60,10 +60,10 @@ bool ReaderSession::open() {
         if (describeUnreadable(systemPath, &message_)) return false;
         int32_t offset = commandLine_.offset;
         if (!commandLine_.offsetGiven && !locateArchive(systemPath, &offset, &message_)) return false;
-        reader.setArchivePath(systemPath);
-        reader.options.archiveOffset = offset;
+        reader_.setArchivePath(systemPath);
+        reader_.options.archiveOffset = offset;
     }
-    if (!reader.loadCatalog()) {
+    if (!reader_.loadCatalog()) {
         message_ = describeFailure();
         return false;
     }
@@ -71,18 +71,18 @@ bool ReaderSession::open() {
 }
 
 bool ReaderSession::dataReadable() {
-    if (!fromStandardInput_ || reader.formatVersion == 1) return true;
+    if (!fromStandardInput_ || reader_.catalog().formatVersion == 1) return true;
     message_ = "standard input holds a \"QZA0\" archive, whose files are found by seeking: give it as a file";
     return false;
 }
 
 bool ReaderSession::select() {
-    reader.options.selected.clear();
+    reader_.options.selected.clear();
     EntrySelection selection(commandLine_.selection, commandLine_.excludes);
     if (selection.selectsAll()) return true;
-    reader.options.selected.resize(reader.names.size());
-    for (size_t i = 0; i < reader.names.size(); ++i) {
-        reader.options.selected[i] = selection.selects(reader.nameText(i)) ? 1 : 0;
+    reader_.options.selected.resize(reader_.catalog().names.size());
+    for (size_t i = 0; i < reader_.catalog().names.size(); ++i) {
+        reader_.options.selected[i] = selection.selects(reader_.catalog().nameText(i)) ? 1 : 0;
     }
     const std::vector<std::string> unmatched = selection.unmatched();
     if (!unmatched.empty()) {
@@ -94,24 +94,24 @@ bool ReaderSession::select() {
 }
 
 bool ReaderSession::anyEntryEnciphered() const {
-    return std::any_of(reader.entries.begin(), reader.entries.end(),
+    return std::any_of(reader_.catalog().entries.begin(), reader_.catalog().entries.end(),
                        [](const ArchiveEntry& e) { return (e.flags & qza::kEntryEnciphered) != 0; });
 }
 
 bool ReaderSession::ensureEntryPassword() {
     if (passwordKnown_ || !anyEntryEnciphered()) return true;
-    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader.options.password)) {
+    if (!promptPassword("Password for the enciphered files of " + shownArchive_ + ": ", &reader_.options.password)) {
         message_ = "the archive holds enciphered files and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         return false;
     }
     passwordKnown_ = true;
-    reader.options.passwordGiven = 1;
+    reader_.options.passwordGiven = 1;
     return true;
 }
 
 bool ReaderSession::run() {
-    if (!reader.buffersReady && !reader.allocateBuffers()) {
+    if (!reader_.buffersReady() && !reader_.allocateBuffers()) {
         message_ = "not enough memory for the work buffers";
         return false;
     }
@@ -121,9 +121,9 @@ bool ReaderSession::run() {
     // block's walk is interleaved with the next one's stage 1 on this thread.
     uint32_t threads = static_cast<uint32_t>(commandLine_.threads);
     if (threads == 0) threads = platform::logicalProcessors();
-    reader.options.readAhead = true;
-    reader.options.workers = std::min(threads, ReadAhead::kMaxWorkers);
-    int32_t result = reader.extractAll();
+    reader_.options.readAhead = true;
+    reader_.options.workers = std::min(threads, ReadAhead::kMaxWorkers);
+    int32_t result = reader_.extractAll();
     console::clearUnfinishedFile();
     progress_.finish();
     if (!result) {
@@ -143,10 +143,10 @@ void ReaderSession::fileCrcFailed(size_t, const std::string& outputPath) {
 void ReaderSession::entryStarting(size_t index, const std::string&) {
     currentEntry_ = index;
     ++filesDone_;
-    bytesDone_ += reader.entries[index].size;
+    bytesDone_ += reader_.catalog().entries[index].size;
     if (commandLine_.verbosity == Verbosity::verbose) {
         progress_.finish();
-        reportVerbose(platform::nativePathFromSystem(reader.nameText(index)));
+        reportVerbose(platform::nativePathFromSystem(reader_.catalog().nameText(index)));
     }
 }
 
@@ -155,7 +155,7 @@ ExistingAnswer ReaderSession::outputExists(size_t index, const std::string&) {
     // The entry was counted as done when it started; it is left instead.
     if (filesDone_ != 0 && index == currentEntry_) {
         --filesDone_;
-        bytesDone_ -= reader.entries[index].size;
+        bytesDone_ -= reader_.catalog().entries[index].size;
         ++filesLeft_;
     }
     return ExistingAnswer::skip;
@@ -165,7 +165,7 @@ bool ReaderSession::catalogGoOn(CatalogQuestion question) {
     switch (question) {
     case CatalogQuestion::passwordNeeded: {
         passwordAsked_ = true;
-        if (reader.options.headerPasswordGiven) return true;
+        if (reader_.options.headerPasswordGiven) return true;
         // Without a terminal the format's default pass phrase is tried, as the self-extractor does;
         // a wrong guess then ends in the wrong-password refusal.
         if (!console::isTerminal(console::Stream::input)) return true;
@@ -173,9 +173,9 @@ bool ReaderSession::catalogGoOn(CatalogQuestion question) {
         std::string typed;
         if (!promptPassword("Password for the archive " + shownArchive_ + ": ", &typed)) return false;
         // The same password opens the header and the entries.
-        reader.options.password = typed;
-        reader.options.headerPasswordGiven = 1;
-        reader.options.passwordGiven = 1;
+        reader_.options.password = typed;
+        reader_.options.headerPasswordGiven = 1;
+        reader_.options.passwordGiven = 1;
         passwordKnown_ = true;
         return true;
     }
@@ -194,12 +194,12 @@ bool ReaderSession::catalogGoOn(CatalogQuestion question) {
 }
 
 bool ReaderSession::crcFileRemoved() const {
-    return !staging_.keepBroken && !reader.options.testOnly;
+    return !staging_.keepBroken && !reader_.options.testOnly;
 }
 
 void ReaderSession::stageOutputs(bool keepBroken) {
     staging_.keepBroken = keepBroken;
-    reader.options.staging = &staging_;
+    reader_.options.staging = &staging_;
 }
 
 std::string nameFaultText(qza::NameFault fault) {
@@ -220,7 +220,7 @@ std::string nameFaultText(qza::NameFault fault) {
 std::string ReaderSession::versionDigit() const {
     SystemFile file;
     uint8_t head[4] = {};
-    if (fromStandardInput_ || !file.open(reader.archivePath, SystemFile::OpenMode::read) || !file.seek(reader.options.archiveOffset) ||
+    if (fromStandardInput_ || !file.open(archivePath(), SystemFile::OpenMode::read) || !file.seek(archiveOffset()) ||
         file.read(head, 4) != 4) {
         return "?";
     }
@@ -233,17 +233,18 @@ std::string ReaderSession::versionDigit() const {
 std::string ReaderSession::truncationNote() const {
     if (fromStandardInput_) return "standard input ends early";
     platform::FileInfo info;
-    const uint64_t size = platform::statPath(reader.archivePath, &info) ? info.size : 0;
+    const uint64_t size = platform::statPath(reader_.archivePath(), &info) ? info.size : 0;
     return shownArchive_ + " is truncated at byte " + std::to_string(size);
 }
 
 std::string ReaderSession::writeFailureCause() const {
+    const ReadOutcome& outcome = reader_.outcome();
     if (staging_.namesRanOut) {
         return "every temporary name from .qza-1.part to .qza-1000.part in its folder is taken";
     }
     // A folder level that is a link is refused, whatever the system calls its refusal.
-    const std::string& output = reader.failureDetail;
-    const std::string destination = makeAbsolutePath(reader.options.destinationPath);
+    const std::string& output = outcome.detail;
+    const std::string destination = makeAbsolutePath(reader_.options.destinationPath);
     if (output.size() > destination.size() && output.compare(0, destination.size(), destination) == 0) {
         for (size_t at = output.find('\\', destination.size() + 1); at != std::string::npos;
              at = output.find('\\', at + 1)) {
@@ -254,17 +255,18 @@ std::string ReaderSession::writeFailureCause() const {
             }
         }
     }
-    if (reader.systemError == 0) return "its name is no CP932 text";
-    return platform::systemErrorText(reader.systemError);
+    if (outcome.systemError == 0) return "its name is no CP932 text";
+    return platform::systemErrorText(outcome.systemError);
 }
 
 std::string ReaderSession::describeFailure() const {
+    const ReadOutcome& outcome = reader_.outcome();
     // An unsafe name is shown as the archive holds it; anything else is an output path.
-    const std::string detail = visibleText(reader.failure == ReaderFailure::unsafeName
-                                               ? reader.failureDetail
-                                               : platform::nativePathFromSystem(reader.failureDetail));
+    const std::string detail = visibleText(outcome.failure == ReaderFailure::unsafeName
+                                               ? outcome.detail
+                                               : platform::nativePathFromSystem(outcome.detail));
     const std::string& archive = shownArchive_;
-    switch (reader.failure) {
+    switch (outcome.failure) {
     case ReaderFailure::none:
         return "the archive " + archive + " could not be read";
     case ReaderFailure::openFailed:
@@ -273,13 +275,13 @@ std::string ReaderSession::describeFailure() const {
         if (fromStandardInput_) {
             return "standard input does not begin with a QZA archive (a self-extractor is searched in a file only)";
         }
-        return archive + " has no QZA archive at offset " + std::to_string(reader.options.archiveOffset);
+        return archive + " has no QZA archive at offset " + std::to_string(reader_.options.archiveOffset);
     case ReaderFailure::headerTruncated:
         return truncationNote() + ": its header runs past the end of the file";
     case ReaderFailure::headerMalformed:
         return "the header of " + archive + " is damaged: its sizes do not fit together";
     case ReaderFailure::headerRefused:
-        if (passwordAsked_ && !reader.options.headerPasswordGiven) {
+        if (passwordAsked_ && !reader_.options.headerPasswordGiven) {
             return "the header of " + archive + " is enciphered and no password was given "
                    "(use --password-file F, or run on a terminal to be asked)";
         }
@@ -293,19 +295,20 @@ std::string ReaderSession::describeFailure() const {
         if (catalogCrcFailed_) return "the header of " + archive + " fails its CRC check: the archive is damaged";
         return "the header of " + archive + " was refused";
     case ReaderFailure::unsafeName:
-        return archive + " holds an entry name that " + nameFaultText(reader.nameFault) + ": '" + detail + "'";
+        return archive + " holds an entry name that " + nameFaultText(outcome.nameFault) + ": '" + detail + "'";
     case ReaderFailure::dataDamaged: {
         // A record cut short may be the end of a truncated file or a damaged length: the record
         // heads tell which.
-        if ((reader.blockError == BlockError::truncated || reader.blockError == BlockError::io) &&
-            measureDataExtent(reader.archivePath, reader).status == DataExtent::Status::truncated) {
+        if ((outcome.blockError == BlockError::truncated || outcome.blockError == BlockError::io) &&
+            measureDataExtent(archivePath(), archiveOffset(), catalog()).status == DataExtent::Status::truncated) {
             return truncationNote() + ": the data of '" + detail + "' is cut short";
         }
         std::string cause;
-        if (reader.failedBlock != 0) {
-            cause = ": block " + std::to_string(reader.failedBlock) + ": " + blockErrorText(reader.blockError);
-        } else if (reader.blockError != BlockError::none) {
-            cause = ": " + std::string(reader.blockError == BlockError::truncated ? "truncated" : blockErrorText(reader.blockError));
+        if (outcome.failedBlock != 0) {
+            cause = ": block " + std::to_string(outcome.failedBlock) + ": " + blockErrorText(outcome.blockError);
+        } else if (outcome.blockError != BlockError::none) {
+            cause = ": " + std::string(outcome.blockError == BlockError::truncated ? "truncated"
+                                                                                  : blockErrorText(outcome.blockError));
         }
         if (anyEntryEnciphered()) {
             return "the data of '" + detail + "' cannot be decoded" + cause +

@@ -31,10 +31,12 @@ public:
     bool fromStandardInput() const { return fromStandardInput_; }
     // The archive as messages show it: its path quoted, or "standard input".
     const std::string& shownArchive() const { return shownArchive_; }
-    // Marks in reader.options.selected the entries that the NAME|PATTERN operands and --exclude choose
+    // Marks for the run the entries that the NAME|PATTERN operands and --exclude choose
     // (nothing marked when all are). False, with failureMessage() set, when an operand matches none.
     bool select();
-    bool isSelected(size_t index) const { return reader.options.selected.empty() || reader.options.selected[index] != 0; }
+    bool isSelected(size_t index) const {
+        return reader_.options.selected.empty() || reader_.options.selected[index] != 0;
+    }
     // Makes sure that enciphered entries can be read: a password given, or asked on the terminal.
     bool ensureEntryPassword();
     // Outputs of the run staged (written under temporary names, renamed once checked); keepBroken:
@@ -53,7 +55,19 @@ public:
     uint64_t bytesDone() const { return bytesDone_; }
     uint64_t filesLeft() const { return filesLeft_; }
 
-    ArchiveReader reader;
+    // The archive as open() found it: its file, where it begins there, and its catalogue.
+    const std::string& archivePath() const { return reader_.archivePath(); }
+    int32_t archiveOffset() const { return reader_.options.archiveOffset; }
+    const Catalog& catalog() const { return reader_.catalog(); }
+    // The run restores nothing: every selected entry is decoded and checked.
+    void testOnly() { reader_.options.testOnly = true; }
+    // The folder the run restores into (a system path), and what it needs there.
+    void setDestination(const std::string& systemPath) { reader_.options.destinationPath = systemPath; }
+    uint64_t selectedBytes() const { return reader_.selectedBytes(); }
+    // Whether anything stands where a selected entry would be restored (false for a name that
+    // cannot be restored safely, which then fails the run).
+    bool anyOutputExists() { return reader_.anyOutputExists() != 0; }
+
     ExistingFiles existing = ExistingFiles::overwrite;  // answer to outputs met during the run
 
 private:
@@ -72,6 +86,7 @@ private:
     // Why an output could not be written, after "cannot write 'PATH'".
     std::string writeFailureCause() const;
 
+    ArchiveReader reader_;
     const CommandLine& commandLine_;
     bool fromStandardInput_ = false;
     std::string shownArchive_;

@@ -30,19 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.options.events = (options & 8) != 0 ? nullptr : &answers;
     if ((options & 16) != 0) reader.options.password = "fuzz";
     if (reader.loadCatalog() == 1) {
+        const Catalog& catalog = reader.catalog();
         uint32_t total = 0;
         uint64_t declared = 0;
-        for (const ArchiveEntry& e : reader.entries) {
+        for (const ArchiveEntry& e : catalog.entries) {
             total += e.size;
             declared += e.size;
         }
-        if (reader.names.size() != reader.entries.size() ||
-            reader.entries.size() != static_cast<size_t>(reader.entryCount) || total != reader.totalSize ||
-            declared != reader.declaredBytes) {
+        if (catalog.names.size() != catalog.entries.size() || total != catalog.totalSize ||
+            declared != catalog.declaredBytes) {
             std::abort();
         }
-        for (size_t i = 0; i < reader.names.size(); ++i) {
-            if (reader.names[i].size() > 255) std::abort();
+        for (size_t i = 0; i < catalog.names.size(); ++i) {
+            if (catalog.names[i].size() > 255) std::abort();
         }
     }
     return 0;

@@ -162,23 +162,23 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
         reader.options.events = c.withEvents ? &recorder() : nullptr;
         EXPECT_EQ(reader.loadCatalog(), c.result);
         EXPECT_EQ(events().codes, c.events);
-        EXPECT_EQ(reader.passwordError, c.passwordError);
-        EXPECT_EQ(reader.crcError, c.crcError);
-        EXPECT_EQ(reader.failure, c.failure);
-        EXPECT_EQ(reader.headerLoaded, c.result);
+        EXPECT_EQ(reader.outcome().passwordDoubted, c.passwordError);
+        EXPECT_EQ(reader.outcome().catalogCrcFailed, c.crcError);
+        EXPECT_EQ(reader.outcome().failure, c.failure);
+        EXPECT_EQ(reader.catalogLoaded(), c.result);
         if (c.result == 0) {
-            EXPECT_TRUE(reader.names.empty());
-            EXPECT_TRUE(reader.entries.empty());
-            EXPECT_EQ(reader.entryCount, 0);
+            EXPECT_TRUE(reader.catalog().names.empty());
+            EXPECT_TRUE(reader.catalog().entries.empty());
+            EXPECT_EQ(reader.catalog().size(), 0);
         } else if (c.failure == ok && c.crcError == 0) {
-            EXPECT_EQ(reader.entryCount, 3);
+            EXPECT_EQ(reader.catalog().size(), 3);
             EXPECT_EQ(namesOf(reader), kNames);
-            ASSERT_EQ(reader.entries.size(), 3u);
-            EXPECT_EQ(reader.entries[2].size, 5000u);
-            EXPECT_EQ(reader.entries[1].crc, 0x1001u);
-            EXPECT_EQ(reader.entries[0].lastWriteTime, 0x01D0000000000000ull);
-            EXPECT_EQ(reader.totalSize, 5010u);
-            EXPECT_EQ(reader.headerLength, static_cast<int32_t>(gapStart() + 16));
+            ASSERT_EQ(reader.catalog().entries.size(), 3u);
+            EXPECT_EQ(reader.catalog().entries[2].size, 5000u);
+            EXPECT_EQ(reader.catalog().entries[1].crc, 0x1001u);
+            EXPECT_EQ(reader.catalog().entries[0].lastWriteTime, 0x01D0000000000000ull);
+            EXPECT_EQ(reader.catalog().totalSize, 5010u);
+            EXPECT_EQ(reader.catalog().headerLength, static_cast<int32_t>(gapStart() + 16));
         }
     }
 }
@@ -186,17 +186,18 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
 TEST(ArchiveReader, UnknownVersionLeavesTheFormatAsItWas) {
     TempDir dir;
     const std::string path = dir.system("v.qza");
-    writeBytes(path, baseHeader(qza::kHeaderHasCrc, "", '9'));
     ArchiveReader reader;
     events().clear();
     reader.options.events = &recorder();
+    writeBytes(path, baseHeader(qza::kHeaderHasCrc, "", '1'));
     reader.setArchivePath(path);
-    reader.formatVersion = 1;
     EXPECT_EQ(reader.loadCatalog(), 1);
-    EXPECT_EQ(reader.formatVersion, 1);
+    writeBytes(path, baseHeader(qza::kHeaderHasCrc, "", '9'));
+    EXPECT_EQ(reader.loadCatalog(), 1);
+    EXPECT_EQ(reader.catalog().formatVersion, 1);
     writeBytes(path, baseHeader(qza::kHeaderHasCrc, "", '0'));
     EXPECT_EQ(reader.loadCatalog(), 1);
-    EXPECT_EQ(reader.formatVersion, 0);
+    EXPECT_EQ(reader.catalog().formatVersion, 0);
 }
 
 TEST(ArchiveReader, ArchiveBehindAStubAndRepeatedLoads) {
@@ -209,20 +210,20 @@ TEST(ArchiveReader, ArchiveBehindAStubAndRepeatedLoads) {
     ArchiveReader reader;
     reader.setArchivePath(path);
     EXPECT_EQ(reader.loadCatalog(), 0);  // nothing at offset 0
-    EXPECT_EQ(reader.failure, ReaderFailure::notAnArchive);
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::notAnArchive);
     reader.options.archiveOffset = 0x300;
     EXPECT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.loadCatalog(), 1);  // the lists are rebuilt, not doubled
     EXPECT_EQ(namesOf(reader), kNames);
-    EXPECT_EQ(reader.entries.size(), 3u);
+    EXPECT_EQ(reader.catalog().entries.size(), 3u);
     reader.setArchivePath(path);
-    EXPECT_EQ(reader.headerLoaded, 0);
+    EXPECT_EQ(reader.catalogLoaded(), 0);
     reader.options.archiveOffset = 0x10000;  // beyond the end: the head read comes back short
     EXPECT_EQ(reader.loadCatalog(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::notAnArchive);
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::notAnArchive);
     reader.setArchivePath(dir.system("missing.qza"));
     EXPECT_EQ(reader.loadCatalog(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::openFailed);
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::openFailed);
 }
 
 TEST(ArchiveReader, EmptyArchiveAndSizeSumWrapping) {
@@ -232,29 +233,29 @@ TEST(ArchiveReader, EmptyArchiveAndSizeSumWrapping) {
     ArchiveReader reader;
     reader.setArchivePath(path);
     EXPECT_EQ(reader.loadCatalog(), 1);
-    EXPECT_EQ(reader.headerLength, 24);
-    EXPECT_EQ(reader.entryCount, 0);
-    EXPECT_EQ(reader.formatVersion, 1);
+    EXPECT_EQ(reader.catalog().headerLength, 24);
+    EXPECT_EQ(reader.catalog().size(), 0);
+    EXPECT_EQ(reader.catalog().formatVersion, 1);
 
     std::vector<ArchiveEntry> big(2);
     big[0].size = 0xFFFFFFFFu;
     big[1].size = 0xFFFFFFFFu;
     writeBytes(path, encodeHeader('1', 0, big, {"x", std::string(255, 'y')}, "", 0));
     EXPECT_EQ(reader.loadCatalog(), 1);
-    EXPECT_EQ(reader.totalSize, 0xFFFFFFFEu);
-    EXPECT_EQ(reader.names[1].size(), 255u);
+    EXPECT_EQ(reader.catalog().totalSize, 0xFFFFFFFEu);
+    EXPECT_EQ(reader.catalog().names[1].size(), 255u);
 }
 
 TEST(ArchiveReader, BuffersComeAndGo) {
     ArchiveReader reader;
     ASSERT_EQ(reader.allocateBuffers(), 1);
-    EXPECT_EQ(reader.buffersReady, 1);
+    EXPECT_EQ(reader.buffersReady(), 1);
     // The block output buffer and the position table start out zero: the encoder mirrors them.
     const BlockBuffers buffers = reader.workBuffers();
     for (size_t i = 0; i < qzf::kOutputBufferBytes; i += 4093) EXPECT_EQ(buffers.output[i], 0);
     for (size_t i = 0; i < qzf::kPositionTableEntries; i += 511) EXPECT_EQ(buffers.positionTable[i], 0u);
     reader.releaseBuffers();
-    EXPECT_EQ(reader.buffersReady, 0);
+    EXPECT_EQ(reader.buffersReady(), 0);
     const BlockBuffers released = reader.workBuffers();
     EXPECT_EQ(released.output, nullptr);
     EXPECT_EQ(released.models, nullptr);

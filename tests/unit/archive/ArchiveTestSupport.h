@@ -100,7 +100,7 @@ private:
 // The loaded names as a list, for comparing with the names an archive was made of.
 inline std::vector<std::string> namesOf(const ArchiveReader& reader) {
     std::vector<std::string> list;
-    for (size_t i = 0; i < reader.names.size(); ++i) list.push_back(reader.names.text(i));
+    for (size_t i = 0; i < reader.catalog().names.size(); ++i) list.push_back(reader.catalog().names.text(i));
     return list;
 }
 

@@ -109,7 +109,7 @@ TEST(ArchiveWriter, PlantedLinksAndFilesAreNeverWrittenThrough) {
         ArchiveReader reader;
         prepareReader(reader, dir.system("a.qza"), dir.system("out"));
         EXPECT_EQ(reader.loadCatalog(), 1);
-        EXPECT_EQ(reader.entryCount, 1);
+        EXPECT_EQ(reader.catalog().size(), 1);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(ArchiveWriter, HeaderFieldsAndPackedSizes) {
         EXPECT_EQ(namesOf(reader), (std::vector<std::string>{"a", "b", "dir\\c"}));
         uint64_t packedSum = 0;
         for (size_t i = 0; i < 3; ++i) {
-            const ArchiveEntry& e = reader.entries[i];
+            const ArchiveEntry& e = reader.catalog().entries[i];
             EXPECT_EQ(e.size, inputs[i].size);
             EXPECT_EQ(e.lastWriteTime, inputs[i].lastWriteTime);
             EXPECT_EQ((e.flags & qza::kEntryHasCrc) != 0, layout.fileCrc);
@@ -188,10 +188,10 @@ TEST(ArchiveWriter, HeaderFieldsAndPackedSizes) {
                 EXPECT_EQ(e.packedSize, e.size);
             }
         }
-        EXPECT_EQ(reader.entries[0].crc, Crc32().update(a.data(), a.size(), 0));
+        EXPECT_EQ(reader.catalog().entries[0].crc, Crc32().update(a.data(), a.size(), 0));
         // Version 0 data pieces follow one another to the end of the file.
         if (layout.version == 0) {
-            EXPECT_EQ(packedSum + uint64_t(reader.headerLength), bytes.size());
+            EXPECT_EQ(packedSum + uint64_t(reader.catalog().headerLength), bytes.size());
         }
     }
 }
@@ -212,8 +212,8 @@ TEST(ArchiveWriter, EncipheredHeaderHidesTheNames) {
     reader.options.password = "pw";
     reader.options.headerPasswordGiven = 1;
     ASSERT_EQ(reader.loadCatalog(), 1);
-    EXPECT_EQ(reader.passwordError, 0);
-    EXPECT_EQ(reader.names.text(0), name);
+    EXPECT_EQ(reader.outcome().passwordDoubted, 0);
+    EXPECT_EQ(reader.catalog().names.text(0), name);
 }
 
 TEST(ArchiveWriter, ArchiveBehindAStub) {
@@ -329,7 +329,7 @@ TEST(ArchiveWriter, ThreadsWriteTheSameArchive) {
         prepareReader(reader, dir.system("t.qza"), destination);
         reader.options.passwordGiven = 1;
         reader.options.password = "pw";
-        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
         EXPECT_TRUE(readBytes(destination + "\\big") == big);
         EXPECT_TRUE(readBytes(destination + "\\again") == slice(big, 0, 1200000));
     }

@@ -142,8 +142,8 @@ TEST(Extraction, RoundTripThroughTheWriter) {
         const std::string destination = dir.system("out");
         prepareReader(reader, archive, destination);
         ASSERT_EQ(reader.anyOutputExists(), 0);
-        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
-        EXPECT_EQ(reader.formatVersion, format.version);
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
+        EXPECT_EQ(reader.catalog().formatVersion, format.version);
         EXPECT_EQ(events().count(Event::entryStarting), files.size());
         EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
         EXPECT_EQ(events().count(Event::writeFailed), 0u);
@@ -154,8 +154,8 @@ TEST(Extraction, RoundTripThroughTheWriter) {
         if (format.version == 0 && !format.compress) {
             EXPECT_EQ(progress().calls, 0u);
         } else {
-            EXPECT_EQ(progress().lastDone, reader.totalSize);
-            EXPECT_EQ(progress().lastTotal, reader.totalSize);
+            EXPECT_EQ(progress().lastDone, reader.catalog().totalSize);
+            EXPECT_EQ(progress().lastTotal, reader.catalog().totalSize);
             EXPECT_TRUE(progress().monotonic);
         }
     }
@@ -183,7 +183,7 @@ TEST(Extraction, SolidStreamAcrossEntryBoundaries) {
     writeBytes(dir.system("s.qza"), archive);
     ArchiveReader reader;
     prepareReader(reader, dir.system("s.qza"), dir.system("out"));
-    ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+    ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
     EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
     expectRestored(dir.system("out"), files);
     EXPECT_EQ(progress().lastDone, 20u);
@@ -221,7 +221,7 @@ TEST(Extraction, HandCodedCompressedRecord) {
         ArchiveReader reader;
         prepareReader(reader, dir.system("h.qza"), dir.system("out"));
         events().existing = ExistingAnswer::overwrite;
-        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
         EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
         EXPECT_EQ(readBytes(dir.system("out\\x")), archive[3] == '1' ? half : whole);
     }
@@ -248,7 +248,7 @@ TEST(Extraction, FormatZeroPositionsEntriesByPackedSize) {
     ArchiveReader reader;
     prepareReader(reader, dir.system("z.qza"), dir.system("out"));
     events().existing = ExistingAnswer::skip;
-    ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+    ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
     EXPECT_EQ(readBytes(dir.system("out\\a")), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(readBytes(dir.system("out\\b")), b);
     EXPECT_EQ(readBytes(dir.system("out\\c")), c);
@@ -295,7 +295,7 @@ TEST(Extraction, AnswersToExistingOutputs) {
                 expectRestored(out, {files[1], files[2]});
             }
             if (c.answer == ExistingAnswer::stop) {
-                EXPECT_EQ(reader.failure, ReaderFailure::stopped);
+                EXPECT_EQ(reader.outcome().failure, ReaderFailure::stopped);
             }
         }
     }
@@ -351,7 +351,7 @@ TEST(Extraction, EncipheredEntries) {
         reader.options.password = c.readerPassword;
         reader.options.headerPasswordGiven = c.passwordGiven;
         EXPECT_EQ(reader.extractAll(), c.result);
-        EXPECT_EQ(reader.failure, c.failure);
+        EXPECT_EQ(reader.outcome().failure, c.failure);
         EXPECT_EQ(events().count(Event::entryPasswordMissing), c.failure == ReaderFailure::passwordMissing ? 1u : 0u);
         if (c.result == 1) {
             expectRestored(dir.system("out"), files);
@@ -379,7 +379,7 @@ TEST(Extraction, SkippedEncipheredEntryKeepsTheSolidKeystream) {
     reader.options.passwordGiven = 1;
     reader.options.password = "pw";
     events().existing = ExistingAnswer::skip;
-    ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+    ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
     EXPECT_EQ(readBytes(dir.system("out\\a")), std::vector<uint8_t>{'o'});
     EXPECT_EQ(readBytes(dir.system("out\\b")), files[1].bytes);
 }
@@ -416,7 +416,7 @@ TEST(Extraction, UnselectedEntriesArePassedByAndTheLastSelectedEndsTheRun) {
                     reader.options.selected[i] = 1;
                     expected.push_back(files[i]);
                 }
-                ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+                ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
                 EXPECT_EQ(events().count(Event::entryStarting), expected.size());
                 EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
                 expectRestored(destination, expected);
@@ -461,7 +461,7 @@ TEST(Extraction, EntriesPassedByLeaveTheDecoderStateForTheNextOnes) {
                 writeBytes(destination + "\\a.txt", {'o'});
                 events().existing = ExistingAnswer::skip;
             }
-            ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+            ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
             EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
             EXPECT_EQ(readBytes(destination + "\\b.txt"), bytes);
         }
@@ -494,7 +494,7 @@ TEST(Extraction, CrcMismatchIsReportedAndTheRunGoesOn) {
             events().existing = ExistingAnswer::overwrite;
             EXPECT_EQ(reader.extractAll(), 1);
             EXPECT_EQ(events().count(Event::fileCrcFailed), verify ? 1u : 0u);
-            EXPECT_EQ(reader.crcFailures, verify ? 1u : 0u);
+            EXPECT_EQ(reader.outcome().crcFailures, verify ? 1u : 0u);
             if (verify) {
                 EXPECT_EQ(events().texts[1], dir.system("out") + "\\a");
             }
@@ -600,7 +600,7 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     prepareReader(reader, std::string(), dir.system("out"));
                     reader.setArchiveStream(platform::FileHandle(ends[0]));
                     ASSERT_EQ(reader.loadCatalog(), 1);
-                    EXPECT_EQ(reader.entryCount, int32_t(files.size()));
+                    EXPECT_EQ(reader.catalog().size(), int32_t(files.size()));
                     reader.options.readAhead = workers != 0;
                     reader.options.workers = workers;
                     if (leaveFirstOut) {
@@ -612,8 +612,8 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     if (inOrder) {
                         expectRestored(dir.system("out"), std::vector<SourceFile>(files.begin() + (leaveFirstOut ? 1 : 0), files.end()));
                     } else {
-                        EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
-                        EXPECT_EQ(reader.blockError, BlockError::truncated);
+                        EXPECT_EQ(reader.outcome().failure, ReaderFailure::dataDamaged);
+                        EXPECT_EQ(reader.outcome().blockError, BlockError::truncated);
                     }
                     EXPECT_EQ(exists(dir.system("out\\a.txt")), !leaveFirstOut);
                     // A stream is read once: a second load has nothing to read.
@@ -642,8 +642,8 @@ TEST(Extraction, AStreamThatEndsWithinItsHeaderIsTruncation) {
     prepareReader(reader, std::string(), std::string());
     reader.setArchiveStream(platform::FileHandle(ends[0]));
     EXPECT_EQ(reader.loadCatalog(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::headerTruncated);
-    EXPECT_TRUE(reader.entries.empty());
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::headerTruncated);
+    EXPECT_TRUE(reader.catalog().entries.empty());
 }
 
 // A temporary file that a killed run left at a temporary name (older than this run, written by
@@ -688,7 +688,7 @@ TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
             reader.options.staging = &staging;
             recorder().stopWhen = stopAsked;
             EXPECT_EQ(reader.extractAll(), 0);
-            EXPECT_EQ(reader.failure, ReaderFailure::interrupted);
+            EXPECT_EQ(reader.outcome().failure, ReaderFailure::interrupted);
             EXPECT_EQ(events().count(Event::writeFailed), 0u);
             expectRestored(dir.system("out"), {files[0], files[1]});
             EXPECT_FALSE(exists(dir.system("out\\dir\\sub\\big.bin")));
@@ -728,8 +728,8 @@ TEST(Extraction, LinksInTheDestinationAreNeverFollowed) {
         events().existing = ExistingAnswer::overwrite;
         EXPECT_EQ(reader.anyOutputExists(), 1);
         EXPECT_EQ(reader.extractAll(), 0);
-        EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
-        EXPECT_EQ(reader.failureDetail, dir.system("out\\dir\\h"));
+        EXPECT_EQ(reader.outcome().failure, ReaderFailure::writeFailed);
+        EXPECT_EQ(reader.outcome().detail, dir.system("out\\dir\\h"));
         EXPECT_EQ(events().count(Event::outputExists), 2u);
         EXPECT_EQ(events().count(Event::writeFailed), 1u);
         struct stat st;
@@ -843,7 +843,7 @@ TEST(Extraction, DamagedDataStreamFailsTheRun) {
             prepareReader(reader, dir.system("d.qza"), dir.system("out"));
             reader.options.testOnly = testOnly;
             EXPECT_EQ(reader.extractAll(), 0);
-            EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
+            EXPECT_EQ(reader.outcome().failure, ReaderFailure::dataDamaged);
             EXPECT_EQ(events().count(Event::fileCrcFailed), 0u);
         }
     }
@@ -860,7 +860,7 @@ TEST(Extraction, EntryBeyondSignedOffsetsFailsTheRun) {
     ArchiveReader reader;
     prepareReader(reader, dir.system("o.qza"), dir.system("out"));
     EXPECT_EQ(reader.extractAll(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::dataDamaged);
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::dataDamaged);
     EXPECT_FALSE(exists(dir.system("out\\b")) && readBytes(dir.system("out\\b")) == b);
 }
 
@@ -882,15 +882,15 @@ TEST(Extraction, UnsafeNamesAreRefusedBeforeAnythingIsWritten) {
         prepareReader(reader, dir.system("u.qza"), dir.system("out\\deep"));
         EXPECT_EQ(reader.loadCatalog(), 1);  // listing stays possible
         EXPECT_EQ(reader.anyOutputExists(), 0);
-        EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-        EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
+        EXPECT_EQ(reader.outcome().failure, ReaderFailure::unsafeName);
+        EXPECT_EQ(reader.outcome().detail, platform::readableFromCp932(name));
         reader.options.testOnly = 1;
         EXPECT_EQ(reader.extractAll(), 0);
-        EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
+        EXPECT_EQ(reader.outcome().failure, ReaderFailure::unsafeName);
         reader.options.testOnly = 0;
         EXPECT_EQ(reader.extractAll(), 0);
-        EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-        EXPECT_EQ(reader.failureDetail, platform::readableFromCp932(name));
+        EXPECT_EQ(reader.outcome().failure, ReaderFailure::unsafeName);
+        EXPECT_EQ(reader.outcome().detail, platform::readableFromCp932(name));
         EXPECT_TRUE(events().codes.empty());
         EXPECT_FALSE(exists(dir.system("out")));
         EXPECT_FALSE(exists(dir.system("evil")));
@@ -930,10 +930,10 @@ TEST(Extraction, Utf8NamesRoundTrip) {
         TempDir dir;
         ArchiveReader reader;
         prepareReader(reader, writeUtf8NamedArchive(dir, "u.qza", files, format), dir.system("out"));
-        ASSERT_EQ(reader.extractAll(), 1) << int(reader.failure);
+        ASSERT_EQ(reader.extractAll(), 1) << int(reader.outcome().failure);
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string name = i + 1 < files.size() ? files[i].name : platform::readableFromCp932(files[i].name);
-            EXPECT_EQ(reader.nameText(i), name);
+            EXPECT_EQ(reader.catalog().nameText(i), name);
             EXPECT_EQ(readBytes(dir.system("out\\" + name)), files[i].bytes) << name;
         }
     }
@@ -941,7 +941,7 @@ TEST(Extraction, Utf8NamesRoundTrip) {
 
 // A reader of the plain format takes flagged names for CP932: shown garbled, and where they read
 // as CP932 text at all, restored inside the destination (a separator may go, none comes). Read
-// here as that reader would, the flag cleared once the catalogue is loaded.
+// here as that reader would: the flag cleared in the archive's entry table, its CRC not checked.
 TEST(Extraction, Utf8NamesStayInsideForPlainReaders) {
     const std::vector<SourceFile> files = {
         {"caf\xC3\xA9.txt", {'c'}},
@@ -951,10 +951,15 @@ TEST(Extraction, Utf8NamesStayInsideForPlainReaders) {
     };
     TempDir dir;
     ArchiveReader plain;
-    prepareReader(plain, writeUtf8NamedArchive(dir, "p.qza", files, kQza1Compressed), dir.system("plain\\deep"));
-    ASSERT_EQ(plain.loadCatalog(), 1);
-    for (ArchiveEntry& entry : plain.entries) entry.flags &= ~qza::kEntryUtf8Name;
-    ASSERT_EQ(plain.extractAll(), 1) << int(plain.failure);
+    const std::string archive = writeUtf8NamedArchive(dir, "p.qza", files, kQza1Compressed);
+    std::vector<uint8_t> bytes = readBytes(archive);
+    for (size_t i = 0; i < files.size(); ++i) {
+        bytes[qza::kHeadBytes + qza::kEntryBytes * i] &= uint8_t(~qza::kEntryUtf8Name);
+    }
+    writeBytes(archive, bytes);
+    prepareReader(plain, archive, dir.system("plain\\deep"));
+    plain.options.verifyCatalogCrc = false;
+    ASSERT_EQ(plain.extractAll(), 1) << int(plain.outcome().failure);
     std::vector<std::string> above;
     ASSERT_TRUE(platform::listDirectory(dir.system("plain"), &above));
     EXPECT_EQ(above, std::vector<std::string>{"deep"});
@@ -962,8 +967,8 @@ TEST(Extraction, Utf8NamesStayInsideForPlainReaders) {
     ASSERT_TRUE(platform::listDirectory(dir.system("plain\\deep"), &restored));
     // cafﾃｩ.txt, Zoﾃｫ (a folder), 縺―y (one file: the separator was taken into a character), plain.txt
     EXPECT_EQ(restored.size(), 4u);
-    EXPECT_EQ(readBytes(dir.system("plain\\deep\\" + plain.nameText(2))), std::vector<uint8_t>{'y'});
-    EXPECT_EQ(plain.nameText(2).find('\\'), std::string::npos);
+    EXPECT_EQ(readBytes(dir.system("plain\\deep\\" + plain.catalog().nameText(2))), std::vector<uint8_t>{'y'});
+    EXPECT_EQ(plain.catalog().nameText(2).find('\\'), std::string::npos);
 }
 
 TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {
@@ -992,7 +997,7 @@ TEST(Extraction, OutputThatCannotBeCreatedIsAWriteFailure) {
         ArchiveReader reader;
         prepareReader(reader, dir.system("w.qza"), dir.system("out"));
         EXPECT_EQ(reader.extractAll(), 0);
-        EXPECT_EQ(reader.failure, ReaderFailure::writeFailed);
+        EXPECT_EQ(reader.outcome().failure, ReaderFailure::writeFailed);
         EXPECT_EQ(events().count(Event::writeFailed), 1u);
         EXPECT_FALSE(exists(dir.system("out\\later")));
     }
@@ -1011,9 +1016,9 @@ TEST(Extraction, NameThatIsNoCp932TextIsRefusedByTestAndExtractAlike) {
     prepareReader(reader, dir.system("n.qza"), dir.system("out"));
     EXPECT_EQ(reader.anyOutputExists(), 0);
     EXPECT_EQ(reader.extractAll(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::unsafeName);
-    EXPECT_EQ(reader.nameFault, qza::NameFault::notText);
-    EXPECT_EQ(reader.failureDetail, "x\xEF\xBF\xBD@");
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::unsafeName);
+    EXPECT_EQ(reader.outcome().nameFault, qza::NameFault::notText);
+    EXPECT_EQ(reader.outcome().detail, "x\xEF\xBF\xBD@");
     EXPECT_EQ(events().count(Event::writeFailed), 0u);
     EXPECT_FALSE(exists(dir.system("out")));
 
@@ -1021,7 +1026,7 @@ TEST(Extraction, NameThatIsNoCp932TextIsRefusedByTestAndExtractAlike) {
     prepareReader(tester, dir.system("n.qza"), std::string());
     tester.options.testOnly = 1;
     EXPECT_EQ(tester.extractAll(), 0);
-    EXPECT_EQ(tester.nameFault, qza::NameFault::notText);
+    EXPECT_EQ(tester.outcome().nameFault, qza::NameFault::notText);
 }
 
 TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
@@ -1042,7 +1047,7 @@ TEST(Extraction, WriteFailureFromTheFileSizeLimit) {
             int code = 0;
             if (result != 0) code |= 1;
             if (events().count(Event::writeFailed) != 1) code |= 2;
-            if (reader.failure != ReaderFailure::writeFailed) code |= 4;
+            if (reader.outcome().failure != ReaderFailure::writeFailed) code |= 4;
             if (exists(dir.system("out\\after.bin"))) code |= 8;
             _exit(code);
         }
@@ -1097,7 +1102,7 @@ TEST(Extraction, NeedsBuffers) {
     ArchiveReader reader;
     reader.setArchivePath(dir.system("n.qza"));
     EXPECT_EQ(reader.extractAll(), 0);
-    EXPECT_EQ(reader.failure, ReaderFailure::noBuffers);
+    EXPECT_EQ(reader.outcome().failure, ReaderFailure::noBuffers);
     ASSERT_EQ(reader.allocateBuffers(), 1);
     EXPECT_EQ(reader.extractAll(), 1);
 }

@@ -110,7 +110,7 @@ std::vector<Block> readAhead(uint32_t workers, const std::vector<uint8_t>& bytes
     MemoryStream stream(bytes);
     ReadAhead ahead(buffers.view(), workers);
     EXPECT_TRUE(ahead.ready());
-    ahead.begin(stream, budget);
+    ahead.startRun(stream, budget);
     std::vector<Block> blocks;
     while (blocks.size() < count) {
         const BlockResult result = ahead.next(buffers.output.get(), buffers.positions.get());
@@ -119,7 +119,7 @@ std::vector<Block> readAhead(uint32_t workers, const std::vector<uint8_t>& bytes
         if (!result.ok()) break;
     }
     consumed = stream.consumed();
-    ahead.end();
+    ahead.endRun();
     return blocks;
 }
 
@@ -234,7 +234,7 @@ Outcome run(const TempDir& dir, const std::string& archive, const std::vector<Fi
     reader.options.readAhead = workers != 0;
     reader.options.workers = workers;
     const Outcome outcome = extractAndCollect(reader, destination, contents);
-    EXPECT_EQ(reader.ranAhead, workers != 0);
+    EXPECT_EQ(reader.outcome().ranAhead, workers != 0);
     return outcome;
 }
 

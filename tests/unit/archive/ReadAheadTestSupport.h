@@ -54,7 +54,7 @@ inline Outcome extractAndCollect(ArchiveReader& reader, const std::string& desti
                                  const std::vector<File>& contents) {
     Outcome outcome;
     outcome.result = reader.extractAll();
-    outcome.failure = reader.failure;
+    outcome.failure = reader.outcome().failure;
     outcome.codes = events().codes;
     outcome.texts = events().texts;
     for (std::string& text : outcome.texts) {

@@ -125,7 +125,7 @@ ChildReport testInChild(const std::vector<uint8_t>& bytes) {
             report.result = reader.extractAll();
             rusage after{};
             getrusage(RUSAGE_SELF, &after);
-            report.failure = static_cast<int32_t>(reader.failure);
+            report.failure = static_cast<int32_t>(reader.outcome().failure);
             report.crcErrors = events.crcErrors;
             report.rssGrowthKiB = after.ru_maxrss - before.ru_maxrss;
             report.restored = events.restoredBytes;

@@ -147,9 +147,9 @@ RunResult extractVector(const std::string& file, const TempDir& parent, bool tes
     reader.options.events = &events;
     reader.options.testOnly = testOnly ? 1 : 0;
     run.result = reader.extractAll();
-    run.failure = reader.failure;
-    run.blockError = reader.blockError;
-    run.entries = reader.entries;
+    run.failure = reader.outcome().failure;
+    run.blockError = reader.outcome().blockError;
+    run.entries = reader.catalog().entries;
     return run;
 }
 

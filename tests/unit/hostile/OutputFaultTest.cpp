@@ -142,8 +142,8 @@ protected:
         events.onProgress = progress;
         reader.options.events = &events;
         run.result = reader.extractAll();
-        run.failure = reader.failure;
-        run.systemError = reader.systemError;
+        run.failure = reader.outcome().failure;
+        run.systemError = reader.outcome().systemError;
         return run;
     }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveReader.h"
 #include "FailureReport.h"
+#include "ReadOutcome.h"
 #include "ShellTexts.h"
 
 namespace {
@@ -73,13 +73,12 @@ TEST(FailureReport, EachReaderFailureNamesItsFileAndCause) {
         {ReaderFailure::interrupted, "Z:\\out\\a.txt", 0, ""},
     };
     for (const ReaderCase& c : cases) {
-        ArchiveReader reader;
-        reader.archivePath = "Z:\\x\\pack.exe";
-        reader.failure = c.failure;
-        reader.failureDetail = c.detail;
-        reader.systemError = c.systemError;
+        ReadOutcome outcome;
+        outcome.failure = c.failure;
+        outcome.detail = c.detail;
+        outcome.systemError = c.systemError;
         const std::string expected = c.expected != nullptr ? c.expected : "/out/a.txt\n" + denied;
-        EXPECT_EQ(readerFailureText(reader), expected) << int(c.failure);
+        EXPECT_EQ(readerFailureText(outcome, "Z:\\x\\pack.exe"), expected) << int(c.failure);
     }
 }
 

@@ -38,9 +38,9 @@ public:
     bool ready() const { return ready_; }
     uint32_t workers() const { return uint32_t(workers_.size()); }
 
-    void begin(RecordStream& stream, uint64_t budget) override;
+    void startRun(RecordStream& stream, uint64_t budget) override;
     BlockResult next(uint8_t* output, uint32_t* positionTable) override;
-    void end() override;
+    void endRun() override;
 
 private:
     enum class SlotState { free, queued, decoding, done };

@@ -69,7 +69,7 @@ ReadAhead::ReadAhead(const BlockBuffers& work, uint32_t workers) {
 }
 
 ReadAhead::~ReadAhead() {
-    end();
+    endRun();
     stopWorkers();
 }
 
@@ -127,7 +127,7 @@ void ReadAhead::workerLoop(Worker& worker) {
         //   kept, under the same hold of the lock as now: this turn takes that job at once, and
         //   its stage 1 finishes the walk. So no worker ever sleeps on a walk someone waits for.
         while (!stopping_ && jobsTaken_ == jobs_.size()) jobReady_.wait(mutex_);
-        // end() runs before the workers stop, and leaves nothing queued or pending.
+        // endRun() runs before the workers stop, and leaves nothing queued or pending.
         if (stopping_) break;
         Slot& slot = *jobs_[jobsTaken_++];
         slot.state = SlotState::decoding;
@@ -156,8 +156,8 @@ void ReadAhead::workerLoop(Worker& worker) {
     mutex_.unlock();
 }
 
-void ReadAhead::begin(RecordStream& stream, uint64_t budget) {
-    end();
+void ReadAhead::startRun(RecordStream& stream, uint64_t budget) {
+    endRun();
     stream_ = &stream;
     budget_ = budget;
 }
@@ -232,7 +232,7 @@ BlockResult ReadAhead::next(uint8_t* output, uint32_t* positionTable) {
     return BlockResult::of(error, length);
 }
 
-void ReadAhead::end() {
+void ReadAhead::endRun() {
     if (threaded()) {
         mutex_.lock();
         decoding_ -= uint32_t(jobs_.size() - jobsTaken_);

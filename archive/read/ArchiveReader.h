@@ -1,14 +1,15 @@
 // ArchiveReader: the one object through which an archive is read and restored. The call order:
 //   1. options filled in (ExtractionOptions.h), and setArchivePath or setArchiveStream;
-//   2. loadCatalog: the head, the entry table and the names, header questions asked through
-//      options.events (extractAll and anyOutputExists load it themselves when this was skipped);
+//   2. loadCatalog: the head, the entry table and the names (Catalog.h), header questions asked
+//      through options.events; catalog() is the result, unchanged until the next load (extractAll
+//      and anyOutputExists load it themselves when this was skipped);
 //   3. allocateBuffers, before the first extractAll;
 //   4. anyOutputExists and selectedBytes as the caller needs them, then extractAll, which runs the
 //      read-ahead that options ask for and stops it before it returns.
-// releaseBuffers (or the end of the reader) comes between runs. The reader owns the archive file,
-// the header lists, the work buffers, its CRC table, its cipher and, during extractAll, its
-// read-ahead. Operations return 1 for success and 0 for failure. Outputs are always staged
-// (StagedOutputs.h). Single-threaded; not safe for concurrent use.
+// releaseBuffers (or the end of the reader) comes between runs. After each call outcome() tells what
+// it came to. The reader owns the archive file, the catalogue, the work buffers, its CRC table, its
+// cipher and, during extractAll, its read-ahead. Operations return 1 for success and 0 for failure.
+// Outputs are always staged (StagedOutputs.h). Single-threaded; not safe for concurrent use.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,31 +19,13 @@
 #include "ArchiveFormat.h"
 #include "BlockAhead.h"
 #include "BlockDecoder.h"
+#include "Catalog.h"
 #include "Crc32.h"
-#include "EntryNames.h"
+#include "DataPump.h"
 #include "ExtractionOptions.h"
 #include "KeystreamCipher.h"
+#include "ReadOutcome.h"
 #include "SystemFile.h"
-
-// Why the last failed operation failed, for callers that explain failures to a user. The system's
-// own results stay 1/0 and events; this only adds the cause.
-enum class ReaderFailure {
-    none,
-    openFailed,        // the archive file cannot be opened
-    notAnArchive,      // no "QZA" at archiveOffset (or a short head)
-    headerTruncated,   // the header runs past the end of the file
-    headerMalformed,   // sizes in the header do not fit together
-    headerRefused,     // a header question (CatalogQuestion) was answered no, or could not be asked
-    unsafeName,        // an entry name that cannot be restored safely (nameFault says why)
-    dataDamaged,       // a block record failed (blockError, failedBlock); a short read of the data
-    passwordMissing,   // an enciphered entry and no password (entryPasswordMissing)
-    writeFailed,       // an output file could not be created or written (writeFailed; systemError)
-    stopped,           // ExistingAnswer::stop to outputExists
-    interrupted,       // keepGoing answered false
-    wrongPassword,     // the first enciphered data does not decode before anything is written
-    noBuffers,         // allocateBuffers was not called or failed
-    noMemory,          // memory for the header or a path ran out
-};
 
 class OutputFolders;
 
@@ -55,7 +38,10 @@ public:
 
     int32_t allocateBuffers();
     void releaseBuffers();
+    bool buffersReady() const { return buffersReady_; }
+    // A system path (UTF-8, '\' separators; see platform_fs.h).
     void setArchivePath(std::string path);
+    const std::string& archivePath() const { return archivePath_; }
     // The archive read from an open stream (a pipe, standard input) rather than a path; the reader
     // owns the handle from here on. A stream is read once, in order: the header from its first byte,
     // then the data behind it, which suits "QZA1" (a "QZA0" archive is read by seeking to each entry,
@@ -63,70 +49,27 @@ public:
     // what arrives rather than as the header announces.
     void setArchiveStream(platform::FileHandle stream);
     int32_t loadCatalog();
+    bool catalogLoaded() const { return catalogLoaded_; }
+    // What the last successful load found; empty before it, and after a failed load.
+    const Catalog& catalog() const { return catalog_; }
     int32_t anyOutputExists();
     int32_t extractAll();
+    // What the last operation came to: why it failed, and the last run's figures.
+    const ReadOutcome& outcome() const { return outcome_; }
 
     // What the caller chose, set before loadCatalog and extractAll. The archive path goes through
     // setArchivePath.
     ExtractionOptions options;
-    std::string archivePath;  // a system path (UTF-8, '\' separators; see platform_fs.h)
 
     // The bytes that extractAll restores: the sizes of the selected entries added up.
     uint64_t selectedBytes() const;
-    // Entry index's name as text (UTF-8, '\\' separators), whichever way it is stored, for showing
-    // and selecting it (qza::readableEntryName).
-    std::string nameText(size_t index) const;
-
-    // Outputs: what loadCatalog found (valid while headerLoaded is 1) and why the last operation failed.
-    int32_t buffersReady = 0;
-    int32_t headerLoaded = 0;
-    int32_t passwordError = 0;
-    int32_t crcError = 0;
-    int32_t formatVersion = 0;
-    int32_t entryCount = 0;
-    int32_t headerLength = 0;
-    uint32_t totalSize = 0;             // the entries' sizes added up modulo 2^32, for the progress
-    uint64_t declaredBytes = 0;         // the entries' sizes added up
-    EntryNames names;                   // as stored: CP932, or UTF-8 (kEntryUtf8Name); '\' separators
-    std::vector<ArchiveEntry> entries;
-    ReaderFailure failure = ReaderFailure::none;
-    // What failed: the entry's name as text (UTF-8) for unsafeName, else the output path (system
-    // path) or a short note.
-    std::string failureDetail;
-    qza::NameFault nameFault = qza::NameFault::none;  // for unsafeName: what is wrong with the name
-    uint32_t systemError = 0;  // for writeFailed: the system's own code (platform::lastSystemError), or 0
-    uint32_t crcFailures = 0;  // files of the last extractAll whose contents failed their CRC check
-    bool ranAhead = false;     // the last extractAll decoded its blocks ahead (options.readAhead, and ready)
-    // For dataDamaged: the block's cause and its number among the records of the data area read by
-    // the run, counting from 1 (0: the data failed outside a record, such as a stored entry cut short).
-    BlockError blockError = BlockError::none;
-    uint64_t failedBlock = 0;
 
     // The work buffers as the block decoder takes them (null before allocateBuffers).
     BlockBuffers workBuffers() const;
 
 private:
-    // Reads the data area for the codec and the stored copies, deciphering each record as reading it
-    // in turn would: a record belongs to the entry that is being restored when its turn comes, so a
-    // record read ahead is deciphered by that entry's flag, not by the one current when it is read.
-    class DataPump : public RecordStream {
-    public:
-        explicit DataPump(ArchiveReader& reader) : reader_(reader) {}
-        void startRecord(uint64_t restoredBefore) override;
-        uint32_t read(uint8_t* buffer, uint32_t count) override;
-        // Reads outside records (stored entry data of "QZA0") follow this flag.
-        bool deciphering = false;
-
-    private:
-        ArchiveReader& reader_;
-    };
-
     int32_t openArchive();
-    int32_t closeArchive();
-    int32_t failLoad(ReaderFailure cause);
-    int32_t loadCatalogBody();
-    // 1: go on; 0: the question was answered no, or could not be asked.
-    int32_t askToGoOn(CatalogQuestion question);
+    void closeArchive();
     ExtractionEvents& eventsOrDefaults() { return options.events != nullptr ? *options.events : noEvents_; }
 
     // Extraction, step by step (Extraction.cpp).
@@ -157,7 +100,7 @@ private:
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
     int32_t failData(BlockError cause);
 
-    // Data pumps. Each returns 1, or 0 with failure set when the data stream is damaged; writeOutput
+    // Copies from the data area. Each returns 1, or 0 with failure set when the data stream is damaged; writeOutput
     // throws ShortWrite on a short write, which unwinds to the run's end. A null output file drops
     // the bytes (a skipped entry, or a test run).
     struct ShortWrite {};
@@ -166,13 +109,20 @@ private:
     int32_t copyBlocks(SystemFile* output, uint32_t size);
     int32_t copySolid(SystemFile* output, uint32_t size);
     BlockResult nextBlock();
-    bool recordEnciphered(uint64_t restoredBefore) const;
 
     class AheadRun;
     void reportProgress(uint32_t count);
 
-    // The archive file, the work buffers (see BlockFormat.h for their sizes), the CRC and the cipher.
+    // The archive file and its catalogue, the work buffers (see BlockFormat.h for their sizes), the
+    // CRC and the cipher.
+    std::string archivePath_;
     std::unique_ptr<SystemFile> file;
+    Catalog catalog_;
+    bool catalogLoaded_ = false;
+    // The version the last head read said; a head of an unrecognised version leaves it as it was.
+    int32_t formatVersion_ = 0;
+    bool buffersReady_ = false;
+    ReadOutcome outcome_;
     platform::FileHandle stream_ = platform::kInvalidHandle;  // set, not yet opened
     bool streamed_ = false;                                   // the archive is read from a stream
     std::unique_ptr<uint8_t[]> blockRecord;
@@ -197,13 +147,11 @@ private:
     bool encipheredChecked_ = false;  // staged "QZA0": the first enciphered entry has been checked
     // "QZA0": entries before this index are decoded even when skipped (see skipEntry).
     size_t stateNeededBefore_ = 0;
-    // "QZA1": where each entry's data ends in the stream, and whether it is enciphered.
-    std::vector<uint64_t> solidEnds_;
     BlockAhead* blockAhead_ = nullptr;   // the run's read-ahead, while extractAll runs with one
     BlockAhead* activeAhead_ = nullptr;  // blockAhead_ while a run of blocks goes through it
     OutputFolders* outputs_ = nullptr;   // the folders of the run that is writing
     StagedOutputs defaultStaging_;
     ExtractionEvents noEvents_;
 
-    DataPump dataPump_{*this};
+    DataPump dataPump_;
 };

@@ -22,11 +22,11 @@ public:
     // read through stream in stream order, on the caller's thread, inside next(); reading stops at a
     // damaged record and once the records read restore budget bytes, so nothing past the run's last
     // block is read.
-    virtual void begin(RecordStream& stream, uint64_t budget) = 0;
+    virtual void startRun(RecordStream& stream, uint64_t budget) = 0;
     // The next block of the run, with the result readBlock would give for it: its bytes restored
     // into output (stage 3 runs here, with positionTable, in stream order). A failure read ahead
     // surfaces only at the block where it occurred.
     virtual BlockResult next(uint8_t* output, uint32_t* positionTable) = 0;
-    // Ends the run: waits for work in flight and drops the blocks read ahead. begin() may follow.
-    virtual void end() = 0;
+    // Ends the run: waits for work in flight and drops the blocks read ahead. startRun() may follow.
+    virtual void endRun() = 0;
 };

@@ -1,4 +1,4 @@
-// Restoring the entries of a loaded archive below the destination folder: the run with its events,
+// Restoring the catalog_.entries of a loaded archive below the destination folder: the run with its events,
 // and the pumps that move bytes from the data area (deciphered, block-decoded) into the output files.
 #include <algorithm>
 #include <new>
@@ -22,8 +22,8 @@ std::string ArchiveReader::destinationPrefix() const {
 // (checkEntryNames). A name that is no text has no path to be written to (false); its path then
 // holds a readable form for messages.
 bool ArchiveReader::outputPathOf(size_t index, const std::string& prefix, OutputPlace* place) const {
-    const std::string stored = names.text(index);
-    const uint32_t flags = entries[index].flags;
+    const std::string stored = catalog_.names.text(index);
+    const uint32_t flags = catalog_.entries[index].flags;
     std::string utf8;
     const bool converted = qza::entryNameText(stored, flags, &utf8);
     place->path = prefix;
@@ -40,13 +40,13 @@ public:
     AheadRun(ArchiveReader& reader, uint64_t budget) : reader_(reader) {
         reader_.runRestored_ = 0;
         if (reader_.blockAhead_ != nullptr && reader_.activeAhead_ == nullptr && budget != 0) {
-            reader_.blockAhead_->begin(reader_.dataPump_, budget);
+            reader_.blockAhead_->startRun(reader_.dataPump_, budget);
             reader_.activeAhead_ = reader_.blockAhead_;
         }
     }
     ~AheadRun() {
         if (reader_.activeAhead_ != nullptr) {
-            reader_.activeAhead_->end();
+            reader_.activeAhead_->endRun();
             reader_.activeAhead_ = nullptr;
         }
     }
@@ -58,20 +58,20 @@ private:
 };
 
 int32_t ArchiveReader::fail(ReaderFailure cause, std::string detail) {
-    failure = cause;
-    failureDetail = std::move(detail);
+    outcome_.failure = cause;
+    outcome_.detail = std::move(detail);
     return 0;
 }
 
 int32_t ArchiveReader::failData(BlockError cause) {
-    blockError = cause;
-    return fail(ReaderFailure::dataDamaged, failureDetail);
+    outcome_.blockError = cause;
+    return fail(ReaderFailure::dataDamaged, outcome_.detail);
 }
 
 // writeFailed told and a failed run: the output could not be made or written, for the system's
 // reason cause (0: none to tell, such as a name that is no text).
 int32_t ArchiveReader::failWrite(const std::string& outputPath, uint32_t cause) {
-    systemError = cause;
+    outcome_.systemError = cause;
     eventsOrDefaults().writeFailed(currentEntry_, outputPath, cause);
     return fail(ReaderFailure::writeFailed, outputPath);
 }
@@ -81,40 +81,36 @@ bool ArchiveReader::stopAsked() {
     if (eventsOrDefaults().keepGoing()) {
         return false;
     }
-    fail(ReaderFailure::interrupted, failureDetail);
+    fail(ReaderFailure::interrupted, outcome_.detail);
     return true;
-}
-
-std::string ArchiveReader::nameText(size_t index) const {
-    return qza::readableEntryName(names.text(index), entries[index].flags);
 }
 
 uint64_t ArchiveReader::selectedBytes() const {
     uint64_t total = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        total += isSelected(i) ? entries[i].size : 0;
+    for (size_t i = 0; i < catalog_.entries.size(); ++i) {
+        total += isSelected(i) ? catalog_.entries[i].size : 0;
     }
     return total;
 }
 
 int32_t ArchiveReader::checkEntryNames() {
-    nameFault = qza::NameFault::none;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const qza::NameFault fault = qza::entryNameFault(names.text(i), entries[i].flags);
+    outcome_.nameFault = qza::NameFault::none;
+    for (size_t i = 0; i < catalog_.names.size(); ++i) {
+        const qza::NameFault fault = qza::entryNameFault(catalog_.names.text(i), catalog_.entries[i].flags);
         if (fault != qza::NameFault::none) {
-            nameFault = fault;
-            return fail(ReaderFailure::unsafeName, nameText(i));
+            outcome_.nameFault = fault;
+            return fail(ReaderFailure::unsafeName, catalog_.nameText(i));
         }
     }
     return 1;
 }
 
 int32_t ArchiveReader::anyOutputExists() {
-    if (!headerLoaded && !loadCatalog()) {
+    if (!catalogLoaded_ && !loadCatalog()) {
         return 0;
     }
-    failure = ReaderFailure::none;
-    failureDetail.clear();
+    outcome_.failure = ReaderFailure::none;
+    outcome_.detail.clear();
     if (!checkEntryNames()) {
         return 0;
     }
@@ -123,7 +119,7 @@ int32_t ArchiveReader::anyOutputExists() {
     const std::string prefix = destinationPrefix();
     OutputFolders folders(options.destinationPath);
     OutputPlace place;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < catalog_.names.size(); ++i) {
         if (!isSelected(i) || !outputPathOf(i, prefix, &place)) {
             continue;
         }
@@ -136,28 +132,28 @@ int32_t ArchiveReader::anyOutputExists() {
 }
 
 int32_t ArchiveReader::extractAll() {
-    if (!headerLoaded && !loadCatalog()) {
+    if (!catalogLoaded_ && !loadCatalog()) {
         return 0;
     }
-    failure = ReaderFailure::none;
-    failureDetail.clear();
-    blockError = BlockError::none;
-    failedBlock = 0;
-    systemError = 0;
-    crcFailures = 0;
-    ranAhead = false;
-    if (!buffersReady) {
+    outcome_.failure = ReaderFailure::none;
+    outcome_.detail.clear();
+    outcome_.blockError = BlockError::none;
+    outcome_.failedBlock = 0;
+    outcome_.systemError = 0;
+    outcome_.crcFailures = 0;
+    outcome_.ranAhead = false;
+    if (!buffersReady_) {
         return fail(ReaderFailure::noBuffers);
     }
     // Every name is checked before the first folder or file is made.
     if (!checkEntryNames()) {
         return 0;
     }
-    progressTotal = totalSize;
+    progressTotal = catalog_.totalSize;
     progressDone = 0;
-    const int64_t dataStart = int64_t{options.archiveOffset} + headerLength;
+    const int64_t dataStart = int64_t{options.archiveOffset} + catalog_.headerLength;
     if (dataStart > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(dataStart))) {
-        failureDetail = "data area out of reach";
+        outcome_.detail = "data area out of reach";
         return failData(BlockError::truncated);
     }
     blockRemaining = 0;
@@ -167,7 +163,7 @@ int32_t ArchiveReader::extractAll() {
         // Entry data is keyed without the header label.
         cipher.setKey(qza::passPhrase(options.password));
     }
-    dataPump_.deciphering = false;
+    dataPump_.attach(file.get(), &cipher, &catalog_);
     // Later blocks' stages 1 and 2 run ahead on the workers (or interleaved on this thread); without
     // the memory for it, every block is read and decoded in turn. The read-ahead reads the work
     // buffers, and is stopped before this returns, so they are never released under it.
@@ -176,7 +172,7 @@ int32_t ArchiveReader::extractAll() {
         ahead.reset(new (std::nothrow) ReadAhead(workBuffers(), options.workers));
         if (ahead && !ahead->ready()) ahead.reset();
     }
-    ranAhead = ahead != nullptr;
+    outcome_.ranAhead = ahead != nullptr;
     OutputFolders folders(options.destinationPath);
     outputs_ = &folders;
     blockAhead_ = ahead.get();
@@ -191,35 +187,32 @@ int32_t ArchiveReader::extractAll() {
         return extractEntries(destinationPrefix());
     } catch (const ShortWrite&) {
         // The entry's temporary file was taken back on the way out.
-        return failWrite(failureDetail, systemError);
+        return failWrite(outcome_.detail, outcome_.systemError);
     } catch (const std::bad_alloc&) {
-        return fail(ReaderFailure::noMemory, failureDetail);
+        return fail(ReaderFailure::noMemory, outcome_.detail);
     }
 }
 
 int32_t ArchiveReader::extractEntries(const std::string& prefix) {
-    solidEnds_.clear();
-    uint64_t solidBytes = 0;
-    if (formatVersion == 1) {
-        solidEnds_.reserve(entries.size());
-        for (const ArchiveEntry& entry : entries) {
-            solidBytes += entry.size;
-            solidEnds_.push_back(solidBytes);
-        }
+    if (catalog_.formatVersion == 1) {
+        dataPump_.startSolid();
     }
     // Entries after the last selected one are not read at all.
-    size_t walked = names.size();
+    size_t walked = catalog_.names.size();
     while (!options.selected.empty() && walked != 0 && !isSelected(walked - 1)) {
         --walked;
     }
-    if (formatVersion == 1) {
-        solidBytes = walked == 0 ? 0 : solidEnds_[walked - 1];
+    uint64_t solidBytes = 0;
+    if (catalog_.formatVersion == 1) {
+        for (size_t i = 0; i < walked; ++i) {
+            solidBytes += catalog_.entries[i].size;
+        }
     }
     // Whether a later answer skips an existing output is not known yet: every compressed entry
     // that may be restored counts.
     stateNeededBefore_ = 0;
     for (size_t i = walked; i != 0; --i) {
-        if (isSelected(i - 1) && (entries[i - 1].flags & qza::kEntryCompressed) != 0) {
+        if (isSelected(i - 1) && (catalog_.entries[i - 1].flags & qza::kEntryCompressed) != 0) {
             stateNeededBefore_ = i - 1;
             break;
         }
@@ -236,19 +229,19 @@ int32_t ArchiveReader::extractEntries(const std::string& prefix) {
             return 0;
         }
     }
-    failureDetail.clear();
+    outcome_.detail.clear();
     return 1;
 }
 
 // Before anything is written: in "QZA1" the data's first record is decoded (and kept for the entry
 // that needs it); in "QZA0" the first enciphered entry's first record decodes, or its stored data
-// matches its CRC. 0 (failure set) when not: a wrong password, or damage. So a wrong password, or
+// matches its CRC. 0 (the failure set) when not: a wrong password, or damage. So a wrong password, or
 // a first record that is damaged, leaves the destination as it was.
 int32_t ArchiveReader::proveBeforeWriting(const std::string& prefix, uint64_t solidBytes) {
     if (solidBytes != 0 && !decodeFirstRecord(prefix)) {
         return 0;
     }
-    return formatVersion != 0 || checkFirstEnciphered(prefix);
+    return catalog_.formatVersion != 0 || checkFirstEnciphered(prefix);
 }
 
 // "QZA1": the data's first record decoded before the first output is made, and left in the
@@ -256,10 +249,10 @@ int32_t ArchiveReader::proveBeforeWriting(const std::string& prefix, uint64_t so
 // for a wrong password.
 int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
     size_t first = 0;
-    while (entries[first].size == 0) {
+    while (catalog_.entries[first].size == 0) {
         ++first;
     }
-    const bool enciphered = (entries[first].flags & qza::kEntryEnciphered) != 0;
+    const bool enciphered = (catalog_.entries[first].flags & qza::kEntryEnciphered) != 0;
     if (enciphered && !options.passwordGiven) {
         return 1;  // the entry itself reports the missing password
     }
@@ -269,8 +262,8 @@ int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
         blockPosition = 0;
         return 1;
     }
-    failedBlock = blocksHandedOut_;
-    blockError = block.ok() ? BlockError::corrupt : block.error;
+    outcome_.failedBlock = blocksHandedOut_;
+    outcome_.blockError = block.ok() ? BlockError::corrupt : block.error;
     OutputPlace place;
     outputPathOf(first, prefix, &place);
     return fail(enciphered ? ReaderFailure::wrongPassword : ReaderFailure::dataDamaged, place.path);
@@ -282,14 +275,14 @@ int32_t ArchiveReader::decodeFirstRecord(const std::string& prefix) {
 int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
     int64_t consumed = 0;
     size_t index = 0;
-    while (index < entries.size() && !(entries[index].flags & qza::kEntryEnciphered)) {
-        consumed += entries[index].packedSize;
+    while (index < catalog_.entries.size() && !(catalog_.entries[index].flags & qza::kEntryEnciphered)) {
+        consumed += catalog_.entries[index].packedSize;
         ++index;
     }
-    if (index == entries.size() || !options.passwordGiven || entries[index].size == 0) {
+    if (index == catalog_.entries.size() || !options.passwordGiven || catalog_.entries[index].size == 0) {
         return 1;
     }
-    const ArchiveEntry& entry = entries[index];
+    const ArchiveEntry& entry = catalog_.entries[index];
     currentEntry_ = index;
     runningCrc = 0;
     if (!deliverStart(index, consumed)) {
@@ -308,7 +301,7 @@ int32_t ArchiveReader::checkFirstEnciphered(const std::string& prefix) {
     if (good) {
         return 1;
     }
-    if (failure == ReaderFailure::interrupted) {
+    if (outcome_.failure == ReaderFailure::interrupted) {
         return 0;  // stopped while checking: no verdict on the password
     }
     OutputPlace place;
@@ -328,18 +321,18 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     const bool nameConverted = outputPathOf(index, prefix, &place);
     const std::string& outputPath = place.path;
     if (!isSelected(index)) {
-        failureDetail = outputPath;
+        outcome_.detail = outputPath;
         return skipEntry(index, dataConsumed);
     }
     if (options.testOnly) {
         eventsOrDefaults().entryStarting(index, outputPath);
         runningCrc = 0;
-        failureDetail = outputPath;
+        outcome_.detail = outputPath;
         if (!deliverEntry(index, nullptr, dataConsumed)) {
             return 0;
         }
         noteCrc(index, outputPath);
-        dataConsumed += entries[index].packedSize;
+        dataConsumed += catalog_.entries[index].packedSize;
         return 1;
     }
     if (!nameConverted) {
@@ -351,7 +344,7 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     const uint32_t folderError = folder == nullptr ? platform::lastSystemError() : 0;
     eventsOrDefaults().entryStarting(index, outputPath);
     runningCrc = 0;
-    failureDetail = outputPath;
+    outcome_.detail = outputPath;
     if (folder == nullptr) {
         // A level missing and not made, a link or no folder.
         return failWrite(outputPath, folderError);
@@ -366,13 +359,14 @@ int32_t ArchiveReader::extractEntry(size_t index, const std::string& prefix, int
     if (!output.create()) {
         return failWrite(outputPath, output.systemError);
     }
-    const ArchiveEntry& entry = entries[index];
+    const ArchiveEntry& entry = catalog_.entries[index];
     // "QZA0": the first enciphered entry tells whether the password is right.
-    const bool passwordCheck = formatVersion == 0 && (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
+    const bool passwordCheck =
+        catalog_.formatVersion == 0 && (entry.flags & qza::kEntryEnciphered) && !encipheredChecked_;
     encipheredChecked_ = encipheredChecked_ || passwordCheck;
     if (!deliverEntry(index, &output.file, dataConsumed)) {
-        if (passwordCheck && failure == ReaderFailure::dataDamaged) {
-            failure = ReaderFailure::wrongPassword;
+        if (passwordCheck && outcome_.failure == ReaderFailure::dataDamaged) {
+            outcome_.failure = ReaderFailure::wrongPassword;
         }
         return 0;
     }
@@ -396,8 +390,8 @@ bool ArchiveReader::crcMatches(const ArchiveEntry& entry) const {
 
 // fileCrcFailed for an entry whose restored bytes fail their CRC check; the run goes on.
 void ArchiveReader::noteCrc(size_t index, const std::string& outputPath) {
-    if (!crcMatches(entries[index])) {
-        ++crcFailures;
+    if (!crcMatches(catalog_.entries[index])) {
+        ++outcome_.crcFailures;
         eventsOrDefaults().fileCrcFailed(index, outputPath);
     }
 }
@@ -416,23 +410,23 @@ ExistingAnswer ArchiveReader::settleExisting(size_t index, const std::string& ou
 // entry one of "QZA0" costs no reading, since every entry is found by the sum of packed sizes.
 // Either way dataConsumed moves past the entry.
 int32_t ArchiveReader::skipEntry(size_t index, int64_t& dataConsumed) {
-    if ((formatVersion == 1 || index < stateNeededBefore_) && !deliverEntry(index, nullptr, dataConsumed)) {
+    if ((catalog_.formatVersion == 1 || index < stateNeededBefore_) && !deliverEntry(index, nullptr, dataConsumed)) {
         return 0;
     }
-    dataConsumed += entries[index].packedSize;
+    dataConsumed += catalog_.entries[index].packedSize;
     return 1;
 }
 
 // The entry's bytes from the data area into output (none: a test run), checked and counted.
 int32_t ArchiveReader::deliverEntry(size_t index, SystemFile* output, int64_t dataConsumed) {
-    const ArchiveEntry& entry = entries[index];
+    const ArchiveEntry& entry = catalog_.entries[index];
     const bool enciphered = (entry.flags & qza::kEntryEnciphered) != 0;
-    dataPump_.deciphering = enciphered;
+    dataPump_.enterEntry(index);
     if (enciphered && !options.passwordGiven) {
         eventsOrDefaults().entryPasswordMissing(index);
-        return fail(ReaderFailure::passwordMissing, failureDetail);
+        return fail(ReaderFailure::passwordMissing, outcome_.detail);
     }
-    if (formatVersion == 1) {
+    if (catalog_.formatVersion == 1) {
         return copySolid(output, entry.size);
     }
     if (!deliverStart(index, dataConsumed)) {
@@ -443,40 +437,17 @@ int32_t ArchiveReader::deliverEntry(size_t index, SystemFile* output, int64_t da
 
 // "QZA0": the data of the entry found by the packed sizes before it, and keyed when enciphered.
 int32_t ArchiveReader::deliverStart(size_t index, int64_t dataConsumed) {
-    const int64_t position = int64_t{options.archiveOffset} + headerLength + dataConsumed;
+    const int64_t position = int64_t{options.archiveOffset} + catalog_.headerLength + dataConsumed;
     if (position > qza::kMaxArchiveOffset || !file->seek(static_cast<int32_t>(position))) {
         return failData(BlockError::truncated);
     }
-    dataPump_.deciphering = (entries[index].flags & qza::kEntryEnciphered) != 0;
-    if (dataPump_.deciphering) {
+    dataPump_.enterEntry(index);
+    if ((catalog_.entries[index].flags & qza::kEntryEnciphered) != 0) {
         // Each enciphered entry of this version has a keystream of its own.
-        const std::string name = names.text(index);
+        const std::string name = catalog_.names.text(index);
         cipher.setKey(qza::entryKeyText(options.password, name));
     }
     return 1;
-}
-
-// In "QZA1" a record is read while the entry that needs its first byte is being restored: the first
-// entry whose data ends past the bytes restored before the record (an empty entry reads nothing).
-bool ArchiveReader::recordEnciphered(uint64_t restoredBefore) const {
-    size_t index = currentEntry_;
-    if (formatVersion == 1 && !solidEnds_.empty()) {
-        const auto end = std::upper_bound(solidEnds_.begin(), solidEnds_.end(), restoredBefore);
-        index = end == solidEnds_.end() ? solidEnds_.size() - 1 : size_t(end - solidEnds_.begin());
-    }
-    return index < entries.size() && (entries[index].flags & qza::kEntryEnciphered) != 0;
-}
-
-void ArchiveReader::DataPump::startRecord(uint64_t restoredBefore) {
-    deciphering = reader_.recordEnciphered(restoredBefore);
-}
-
-uint32_t ArchiveReader::DataPump::read(uint8_t* buffer, uint32_t count) {
-    const uint32_t arrived = reader_.file->read(buffer, count);
-    if (deciphering) {
-        reader_.cipher.apply(buffer, arrived);
-    }
-    return arrived;
 }
 
 void ArchiveReader::writeOutput(SystemFile* output, const uint8_t* bytes, uint32_t count) {
@@ -484,7 +455,7 @@ void ArchiveReader::writeOutput(SystemFile* output, const uint8_t* bytes, uint32
         runningCrc = crcTable.update(bytes, count, runningCrc);
     }
     if (output && output->write(bytes, count) != count) {
-        systemError = platform::lastSystemError();
+        outcome_.systemError = platform::lastSystemError();
         throw ShortWrite();
     }
 }
@@ -505,7 +476,7 @@ BlockResult ArchiveReader::nextBlock() {
     }
     ++blocksHandedOut_;
     if (!block.ok()) {
-        failedBlock = blocksHandedOut_;
+        outcome_.failedBlock = blocksHandedOut_;
     }
     return block;
 }
@@ -549,9 +520,9 @@ int32_t ArchiveReader::copyBlocks(SystemFile* output, uint32_t size) {
             return failData(block.error);
         }
         // A record restoring nothing would never finish the entry; one restoring more than the
-        // entry has left would belong to two entries, which this version never allows.
+        // entry has left would belong to two catalog_.entries, which this version never allows.
         if (block.length == 0 || block.length > size) {
-            failedBlock = blocksHandedOut_;
+            outcome_.failedBlock = blocksHandedOut_;
             return failData(BlockError::corrupt);
         }
         writeOutput(output, blockOutput.get(), block.length);
@@ -572,7 +543,7 @@ int32_t ArchiveReader::copySolid(SystemFile* output, uint32_t size) {
                 return failData(block.error);
             }
             if (block.length == 0 || block.length > qzf::kOutputBufferBytes) {
-                failedBlock = blocksHandedOut_;
+                outcome_.failedBlock = blocksHandedOut_;
                 return failData(BlockError::corrupt);
             }
             blockRemaining = static_cast<int32_t>(block.length);
