@@ -11,7 +11,7 @@
 
 class OutputFolders {
 public:
-    // destination: a system path, relative ones resolving against moduleFolder. Nothing is opened
+    // destination: a system path, relative ones resolving against programFolder() (Paths.h). Nothing is opened
     // before the first reach.
     explicit OutputFolders(std::string destination) : destination_(std::move(destination)) {}
     ~OutputFolders() { close(); }
@@ -37,6 +37,6 @@ private:
 void splitOutputName(const std::string& name, std::string* levels, std::string* leaf);
 
 // Bytes that may still be written below destination (a system path; relative ones resolving
-// against moduleFolder): the free space of the destination, or of the nearest folder above it that
+// against programFolder()): the free space of the destination, or of the nearest folder above it that
 // exists when it does not exist yet. False when that cannot be told.
 bool freeSpaceBelow(const std::string& destination, uint64_t* bytes);

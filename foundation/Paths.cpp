@@ -5,8 +5,6 @@
 
 #include "platform_fs.h"
 
-std::string moduleFolder;
-
 int32_t lastSeparator(const std::string& systemPath) {
     for (size_t i = systemPath.size(); i > 0; --i) {
         if (systemPath[i - 1] == '\\') {
@@ -21,6 +19,14 @@ std::string folderOfPath(const std::string& executablePath) {
     return k < 0 ? executablePath : executablePath.substr(0, size_t(k));
 }
 
+const std::string& programFolder() {
+    static const std::string folder = [] {
+        std::string executable;
+        return platform::executablePath(&executable) ? folderOfPath(executable) : std::string();
+    }();
+    return folder;
+}
+
 std::string makeAbsolutePath(const std::string& path) {
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
         return path;
@@ -28,7 +34,7 @@ std::string makeAbsolutePath(const std::string& path) {
     if (path.find(':') != std::string::npos) {
         return path;
     }
-    return moduleFolder + '\\' + path;
+    return programFolder() + '\\' + path;
 }
 
 bool isPathBelow(const std::string& folder, const std::string& path) {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 
-// Folder of the running executable without a trailing backslash; set once at start-up.
-extern std::string moduleFolder;
+// The folder of the running executable without a trailing backslash, as the system names it: found
+// at the first call (make that call before starting threads) and the same for the rest of the
+// process; empty when the system cannot tell. Relative paths resolve against it, never against the
+// current folder, which whoever started the program chose.
+const std::string& programFolder();
 
 // The executable's full path cut before its last backslash; a path without one is kept whole.
 std::string folderOfPath(const std::string& executablePath);
@@ -15,7 +18,7 @@ std::string folderOfPath(const std::string& executablePath);
 int32_t lastSeparator(const std::string& systemPath);
 
 // A network path (leading "\\") or a path with a colon anywhere stays as it is; anything else is
-// taken relative to moduleFolder.
+// taken relative to programFolder().
 std::string makeAbsolutePath(const std::string& path);
 // True when path lies below folder: every level of folder, then at least one more. Both are final
 // paths the system gave for open handles (normalized, in the same form and case), so they are

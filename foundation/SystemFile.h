@@ -1,5 +1,5 @@
 // SystemFile: a small file object over a platform file handle, owned by one user and never copied.
-// Paths are system paths (UTF-8, see platform_fs.h); relative ones resolve against moduleFolder.
+// Paths are system paths (UTF-8, see platform_fs.h); relative ones resolve against programFolder() (Paths.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -206,9 +206,9 @@ platform::Pick chooseFolder(const Stub& stub, std::string* destination, std::str
         return platform::systemPathFromNative(*options.destination, destination) ? platform::Pick::chosen
                                                                                       : platform::Pick::failed;
     }
-    std::string offered = moduleFolder;
+    std::string offered = programFolder();
     if (!settings.destination.empty() &&
-        !settingFolder(settings, platform::pathStyle(), platform::environmentVariable, moduleFolder, &offered,
+        !settingFolder(settings, platform::pathStyle(), platform::environmentVariable, programFolder(), &offered,
                        failure)) {
         return platform::Pick::failed;
     }
@@ -288,11 +288,8 @@ int32_t startStub(const platform::StartInfo& start) {
             return exitFailed;
         }
         platform::watchStopRequests();
-        std::string executable;
-        const bool havePath = platform::executablePath(&executable);
-        if (havePath) {
-            moduleFolder = folderOfPath(executable);
-        }
+        // Found here, before any worker starts, and the base of every relative path from now on.
+        const bool havePath = !programFolder().empty();
         // A list needs no progress; a quiet run shows nothing at all.
         if (!options.quiet && options.mode != StubMode::list &&
             !platform::createProgressWindow(start, windowTitle(settings), kBarWidth, kBarHeight, !settings.isDefault())) {

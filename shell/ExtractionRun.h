@@ -17,7 +17,7 @@ enum StubExit : int32_t {
     exitInterrupted = 128,  // plus the signal's number: 130 for Ctrl-C
 };
 
-// The whole program after the entry point: reads the command line, sets moduleFolder, shows the
+// The whole program after the entry point: reads the command line, finds the program's folder, shows the
 // window, asks for the destination, runs the extraction and shows the failure message when it
 // fails. Catches every exception. Returns the exit code.
 int32_t startStub(const platform::StartInfo& start);

@@ -21,11 +21,11 @@ std::string usageText(const StubConfig& settings) {
 }
 
 bool settingFolder(const StubConfig& settings, PathStyle style, VariableLookup lookup,
-                   const std::string& moduleFolder, std::string* folder, std::string* failure) {
+                   const std::string& programFolder, std::string* folder, std::string* failure) {
     std::string native;
     std::string detail;
     const FolderSettingResult result = resolveFolderSetting(
-        settings.destination, style, lookup, platform::nativePathFromSystem(moduleFolder), &native, &detail);
+        settings.destination, style, lookup, platform::nativePathFromSystem(programFolder), &native, &detail);
     if (result == FolderSettingResult::resolved && platform::systemPathFromNative(native, folder)) {
         return true;
     }

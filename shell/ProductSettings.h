@@ -16,11 +16,11 @@ std::string windowTitle(const StubConfig& settings);
 std::string usageText(const StubConfig& settings);
 
 // The folder settings.destination names where the program runs in style, with variables from
-// lookup and a relative setting taken below moduleFolder (a system path): a system path in
+// lookup and a relative setting taken below programFolder (a system path): a system path in
 // *folder. False with the lines that say why below the failure message's first line (the setting,
 // then the variable not set or what is wrong) in *failure.
 bool settingFolder(const StubConfig& settings, PathStyle style, VariableLookup lookup,
-                   const std::string& moduleFolder, std::string* folder, std::string* failure);
+                   const std::string& programFolder, std::string* folder, std::string* failure);
 
 // The program settings name below destination (a system path): that path; for a program on the
 // system's path, the name as set (the caller searches for it).

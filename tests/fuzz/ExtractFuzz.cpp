@@ -1,6 +1,6 @@
 // Fuzz target: a whole extraction of an archive into a fresh folder. Byte 0 chooses the format-level
 // options (password given, overwrite answer, test-only); the rest is the archive. Whatever it holds,
-// nothing may appear outside the destination folder.
+// nothing may appear outside the destination folder, nor in the program's own folder.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::removeTree(destNative);
     std::string dest;
     if (!platform::systemPathFromNative(destNative, &dest)) std::abort();
-    // Relative names resolve against moduleFolder: point it at a folder the check below watches.
-    if (!platform::systemPathFromNative(scratch + "/module", &moduleFolder)) std::abort();
+    // Relative names would resolve against the program's own folder: it must gain nothing either.
+    const std::string programNative = platform::nativePathFromSystem(programFolder());
+    std::string programBefore;
+    size_t programCount = 0;
+    if (!fuzz::folderMembers(programNative, &programBefore, &programCount)) std::abort();
 
     {
         ArchiveReader reader;
@@ -62,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         start = end + 1;
+    }
+    std::string programAfter;
+    if (!fuzz::folderMembers(programNative, &programAfter, &programCount)) std::abort();
+    if (programAfter != programBefore) {
+        std::fprintf(stderr, "extraction wrote into the program's folder\n");
+        std::abort();
     }
     fuzz::removeTree(destNative);
     return 0;

@@ -13,9 +13,10 @@
 
 class TempDir {
 public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qza-XXXXXX";
+    TempDir() : TempDir(defaultParent()) {}
+    // A fresh folder inside parentNative (a native path) instead of the temporary files' folder.
+    explicit TempDir(const std::string& parentNative) {
+        std::string pattern = parentNative + "/qza-XXXXXX";
         if (mkdtemp(&pattern[0]) == nullptr) {
             throw std::runtime_error("cannot create a temporary folder from " + pattern);
         }
@@ -33,8 +34,14 @@ public:
     const std::string& systemPath() const { return system_; }
     // A member given with '\' separators, in the system's form.
     std::string system(const std::string& relative) const { return system_ + "\\" + relative; }
+    // The folder's own name within its parent.
+    std::string leafName() const { return native_.substr(native_.rfind('/') + 1); }
 
 private:
+    static std::string defaultParent() {
+        const char* base = std::getenv("TMPDIR");
+        return base != nullptr && *base != '\0' ? base : "/tmp";
+    }
     void removeAll() {
         namespace fs = std::filesystem;
         std::error_code ec;

@@ -20,7 +20,7 @@
 #include "StagedOutputs.h"
 #include "ArchiveWriter.h"
 #include "Crc32.h"
-#include "Paths.h"
+#include "ProgramFolderDir.h"
 
 using namespace archive_test;
 
@@ -1068,31 +1068,31 @@ TEST(Extraction, AttributeResetUsesTheAbsolutePath) {
     const std::vector<uint8_t> a = {'n', 'e', 'w'};
     std::vector<uint8_t> archive = encodeHeader('0', 0, {entryFor(a, 0, 3)}, {"f"}, "");
     append(archive, a);
-    TempDir program;
+    const ProgramFolderDir program;
     TempDir working;
     writeBytes(program.system("r.qza"), archive);
     platform::makeDirectory(program.system("out"));
     writeBytes(program.system("out\\f"), {'o'});
-    platform::makeDirectory(working.system("out"));
-    writeBytes(working.system("out\\f"), {'d'});
-    chmod((working.nativePath() + "/out/f").c_str(), 0444);
+    // The same relative names below the working folder.
+    const std::string namesake = program.leafName();
+    platform::makeDirectory(working.system(namesake));
+    platform::makeDirectory(working.system(namesake + "\\out"));
+    writeBytes(working.system(namesake + "\\out\\f"), {'d'});
+    chmod((working.nativePath() + "/" + namesake + "/out/f").c_str(), 0444);
 
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(working.nativePath().c_str()), 0);
-    const std::string savedModuleFolder = moduleFolder;
-    moduleFolder = program.systemPath();
     ArchiveReader reader;
-    prepareReader(reader, "r.qza", "out");
+    prepareReader(reader, program.relative("r.qza"), program.relative("out"));
     events().existing = ExistingAnswer::overwrite;
     const int32_t result = reader.extractAll();
-    moduleFolder = savedModuleFolder;
     ASSERT_EQ(chdir(previous), 0);
 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(readBytes(program.system("out\\f")), a);
     struct stat decoy;
-    ASSERT_EQ(stat((working.nativePath() + "/out/f").c_str(), &decoy), 0);
+    ASSERT_EQ(stat((working.nativePath() + "/" + namesake + "/out/f").c_str(), &decoy), 0);
     EXPECT_EQ(decoy.st_mode & 0777, 0444u);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ProgramFolderDir.h"
 #include "TempDir.h"
 #include "platform_fs.h"
 
@@ -17,17 +18,6 @@ namespace {
 // no byte of a character is 0x5C.
 const std::string kSoft = "ソフト";
 const std::string kHyou = "表";
-
-class ModuleFolderScope {
-public:
-    explicit ModuleFolderScope(const std::string& folder) : saved_(moduleFolder) { moduleFolder = folder; }
-    ~ModuleFolderScope() { moduleFolder = saved_; }
-    ModuleFolderScope(const ModuleFolderScope&) = delete;
-    ModuleFolderScope& operator=(const ModuleFolderScope&) = delete;
-
-private:
-    std::string saved_;
-};
 
 bool nativeIsDirectory(const std::string& native) {
     struct stat st;
@@ -43,24 +33,31 @@ void writeNativeFile(const std::string& native) {
     std::ofstream(native) << "x";
 }
 
+TEST(Paths, ProgramFolderIsTheExecutablesFolder) {
+    std::string executable;
+    ASSERT_TRUE(platform::executablePath(&executable));
+    EXPECT_FALSE(programFolder().empty());
+    EXPECT_EQ(programFolder(), folderOfPath(executable));
+}
+
 TEST(Paths, MakeAbsolutePath) {
-    ModuleFolderScope scope("C:\\app");
+    const std::string app = programFolder();
     struct Case {
         std::string path;
         std::string expected;
     };
     const Case cases[] = {
-        {"data.qza", "C:\\app\\data.qza"},
-        {"sub\\file", "C:\\app\\sub\\file"},
-        {"", "C:\\app\\"},
-        {"\\rooted", "C:\\app\\\\rooted"},
-        {"\\", "C:\\app\\\\"},
+        {"data.qza", app + "\\data.qza"},
+        {"sub\\file", app + "\\sub\\file"},
+        {"", app + "\\"},
+        {"\\rooted", app + "\\\\rooted"},
+        {"\\", app + "\\\\"},
         {"D:\\x\\y", "D:\\x\\y"},
         {"D:", "D:"},
         {"name:stream", "name:stream"},
         {"\\\\server\\share\\f", "\\\\server\\share\\f"},
         {"\\\\", "\\\\"},
-        {kSoft + "\\" + kHyou, "C:\\app\\" + kSoft + "\\" + kHyou},
+        {kSoft + "\\" + kHyou, app + "\\" + kSoft + "\\" + kHyou},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(makeAbsolutePath(c.path), c.expected) << "path: " << c.path;
@@ -116,8 +113,8 @@ TEST(Paths, IsPathBelowComparesWholeLevels) {
 }
 
 TEST(Paths, PathExists) {
-    TempDir dir;
-    ModuleFolderScope scope(dir.systemPath());
+    const ProgramFolderDir dir;
+    const auto rel = [&dir](const std::string& name) { return dir.relative(name); };
     writeNativeFile(dir.nativePath() + "/file.txt");
     ASSERT_EQ(mkdir((dir.nativePath() + "/folder").c_str(), 0777), 0);
     writeNativeFile(dir.nativePath() + "/ソフト");
@@ -127,18 +124,18 @@ TEST(Paths, PathExists) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"file.txt", 1},
-        {"folder", 1},
+        {rel("file.txt"), 1},
+        {rel("folder"), 1},
         {dir.system("folder"), 1},
         {dir.systemPath(), 1},
-        {kSoft, 1},
-        {"Zoë", 1},
-        {"missing.txt", 0},
-        {"folder\\missing", 0},
-        {"file.txt\\below", 0},
+        {rel(kSoft), 1},
+        {rel("Zoë"), 1},
+        {rel("missing.txt"), 0},
+        {rel("folder\\missing"), 0},
+        {rel("file.txt\\below"), 0},
         // Wildcards name nothing here.
-        {"*.txt", 0},
-        {"fil?.txt", 0},
+        {rel("*.txt"), 0},
+        {rel("fil?.txt"), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pathExists(c.path), c.expected) << "path: " << c.path;
@@ -146,12 +143,11 @@ TEST(Paths, PathExists) {
 }
 
 TEST(Paths, CreateDirectoriesMakesEveryMissingLevel) {
-    TempDir dir;
-    ModuleFolderScope scope(dir.systemPath());
+    const ProgramFolderDir dir;
     // Relative, resolved against the program's folder; names with and without a CP932 form.
-    EXPECT_EQ(createDirectories(kSoft + "\\" + kHyou + "\\c"), 1);
+    EXPECT_EQ(createDirectories(dir.relative(kSoft + "\\" + kHyou + "\\c")), 1);
     EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/ソフト/表/c"));
-    EXPECT_EQ(createDirectories("Ålesund\\Привет\\😀"), 1);
+    EXPECT_EQ(createDirectories(dir.relative("Ålesund\\Привет\\😀")), 1);
     EXPECT_TRUE(nativeIsDirectory(dir.nativePath() + "/Ålesund/Привет/😀"));
     // Absolute, three levels below an existing folder.
     EXPECT_EQ(createDirectories(dir.system("a\\b\\c")), 1);
@@ -162,18 +158,13 @@ TEST(Paths, CreateDirectoriesMakesEveryMissingLevel) {
 }
 
 TEST(Paths, CreateDirectoriesStopsAtAFile) {
-    TempDir dir;
-    ModuleFolderScope scope(dir.systemPath());
+    const ProgramFolderDir dir;
     ASSERT_EQ(mkdir((dir.nativePath() + "/a").c_str(), 0777), 0);
     writeNativeFile(dir.nativePath() + "/a/file");
-    EXPECT_EQ(createDirectories("a\\file\\b\\c"), 0);
+    EXPECT_EQ(createDirectories(dir.relative("a\\file\\b\\c")), 0);
     EXPECT_FALSE(nativeExists(dir.nativePath() + "/a/file/b"));
-    EXPECT_EQ(createDirectories("a\\file"), 0);
+    EXPECT_EQ(createDirectories(dir.relative("a\\file")), 0);
     EXPECT_FALSE(nativeIsDirectory(dir.nativePath() + "/a/file"));
-    // A relative name of one level that cannot be made has no parent to try.
-    ModuleFolderScope missing(dir.system("gone"));
-    EXPECT_EQ(createDirectories("x"), 0);
-    EXPECT_FALSE(nativeExists(dir.nativePath() + "/gone"));
 }
 
 TEST(Paths, QuotedPathIsTheNativeForm) {

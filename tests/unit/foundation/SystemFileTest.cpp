@@ -10,18 +10,16 @@
 #include <sstream>
 #include <string>
 
-#include "Paths.h"
+#include "ProgramFolderDir.h"
 #include "TempDir.h"
 
 namespace {
 
+// Over a folder inside the program's own folder, so that relative paths (rel) reach it as well as
+// whole ones.
 class SystemFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedFolder_ = moduleFolder;
-        moduleFolder = dir_.systemPath();
-    }
-    void TearDown() override { moduleFolder = savedFolder_; }
+    std::string rel(const std::string& name) const { return dir_.relative(name); }
 
     void writeNative(const std::string& name, const std::string& contents) {
         std::ofstream(dir_.nativePath() + "/" + name, std::ios::binary) << contents;
@@ -33,15 +31,14 @@ protected:
         return text.str();
     }
 
-    TempDir dir_;
-    std::string savedFolder_;
+    ProgramFolderDir dir_;
 };
 
 TEST_F(SystemFileTest, ReadModeReadsAnExistingFile) {
     writeNative("data.bin", "0123456789");
     SystemFile file;
-    ASSERT_EQ(file.open("data.bin", SystemFile::OpenMode::read), 1);
-    EXPECT_EQ(file.path(), "data.bin");
+    ASSERT_EQ(file.open(rel("data.bin"), SystemFile::OpenMode::read), 1);
+    EXPECT_EQ(file.path(), rel("data.bin"));
     EXPECT_EQ(file.fileSize(), 10u);
     char buffer[16] = {};
     EXPECT_EQ(file.read(buffer, 4), 4u);
@@ -54,7 +51,7 @@ TEST_F(SystemFileTest, ReadModeReadsAnExistingFile) {
     EXPECT_EQ(file.write("x", 1), 0u);  // opened for reading only
     EXPECT_EQ(file.seek(-1), 0);
     EXPECT_EQ(file.close(), 1);
-    EXPECT_EQ(file.path(), "data.bin");
+    EXPECT_EQ(file.path(), rel("data.bin"));
     EXPECT_EQ(file.fileSize(), 10u);
 }
 
@@ -83,7 +80,7 @@ TEST_F(SystemFileTest, CreateAfreshCreatesOrTruncates) {
     writeNative("out.bin", "old contents");
     {
         SystemFile file;
-        ASSERT_EQ(file.open("out.bin", SystemFile::OpenMode::createAfresh), 1);
+        ASSERT_EQ(file.open(rel("out.bin"), SystemFile::OpenMode::createAfresh), 1);
         EXPECT_EQ(file.fileSize(), 0u);
         char buffer[4];
         EXPECT_EQ(file.read(buffer, 4), 0u);  // opened for writing only
@@ -91,7 +88,7 @@ TEST_F(SystemFileTest, CreateAfreshCreatesOrTruncates) {
     }  // the destructor closes
     EXPECT_EQ(readNative("out.bin"), "new");
     SystemFile created;
-    ASSERT_EQ(created.open("表 Zoë.bin", SystemFile::OpenMode::createAfresh), 1);
+    ASSERT_EQ(created.open(rel("表 Zoë.bin"), SystemFile::OpenMode::createAfresh), 1);
     EXPECT_EQ(created.write("z", 1), 1u);
     created.close();
     EXPECT_EQ(readNative("表 Zoë.bin"), "z");
@@ -105,12 +102,12 @@ TEST_F(SystemFileTest, FailedOpensLeaveNothingOpen) {
         SystemFile::OpenMode mode;
     };
     const Case cases[] = {
-        {"missing file, read", "missing.bin", SystemFile::OpenMode::read},
-        {"missing file, write", "missing.bin", SystemFile::OpenMode::write},
-        {"missing file, readWrite", "missing.bin", SystemFile::OpenMode::readWrite},
-        {"missing folder, createAfresh", "nofolder\\new.bin", SystemFile::OpenMode::createAfresh},
-        {"a folder", "folder", SystemFile::OpenMode::read},
-        {"a 0 byte inside the name", std::string("new\0.bin", 8), SystemFile::OpenMode::createAfresh},
+        {"missing file, read", rel("missing.bin"), SystemFile::OpenMode::read},
+        {"missing file, write", rel("missing.bin"), SystemFile::OpenMode::write},
+        {"missing file, readWrite", rel("missing.bin"), SystemFile::OpenMode::readWrite},
+        {"missing folder, createAfresh", rel("nofolder\\new.bin"), SystemFile::OpenMode::createAfresh},
+        {"a folder", rel("folder"), SystemFile::OpenMode::read},
+        {"a 0 byte inside the name", rel(std::string("new\0.bin", 8)), SystemFile::OpenMode::createAfresh},
     };
     for (const Case& c : cases) {
         SystemFile file;
@@ -132,7 +129,7 @@ TEST_F(SystemFileTest, ClosedFileOperationsFail) {
 
     writeNative("data.bin", "abc");
     SystemFile file;
-    ASSERT_EQ(file.open("data.bin", SystemFile::OpenMode::readWrite), 1);
+    ASSERT_EQ(file.open(rel("data.bin"), SystemFile::OpenMode::readWrite), 1);
     EXPECT_EQ(file.close(), 1);
     EXPECT_EQ(file.close(), 1);
     EXPECT_EQ(file.handle(), platform::kInvalidHandle);
@@ -167,9 +164,9 @@ TEST_F(SystemFileTest, ReopeningSwitchesToTheNewFile) {
     writeNative("first.bin", "first");
     writeNative("second.bin", "second!");
     SystemFile file;
-    ASSERT_EQ(file.open("first.bin", SystemFile::OpenMode::read), 1);
-    ASSERT_EQ(file.open("second.bin", SystemFile::OpenMode::read), 1);
-    EXPECT_EQ(file.path(), "second.bin");
+    ASSERT_EQ(file.open(rel("first.bin"), SystemFile::OpenMode::read), 1);
+    ASSERT_EQ(file.open(rel("second.bin"), SystemFile::OpenMode::read), 1);
+    EXPECT_EQ(file.path(), rel("second.bin"));
     EXPECT_EQ(file.fileSize(), 7u);
     char buffer[8] = {};
     EXPECT_EQ(file.read(buffer, 8), 7u);
@@ -177,13 +174,18 @@ TEST_F(SystemFileTest, ReopeningSwitchesToTheNewFile) {
 }
 
 TEST_F(SystemFileTest, RelativePathsIgnoreTheCurrentFolder) {
-    ASSERT_EQ(mkdir((dir_.nativePath() + "/elsewhere").c_str(), 0777), 0);
-    writeNative("elsewhere/only-here.bin", "1");
-    // The file exists only relative to a folder that is not the program's folder.
+    // The file exists relative to the current folder, which is not the program's folder.
+    TempDir current;
+    std::ofstream(current.nativePath() + "/only-here.bin") << "1";
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(current.nativePath().c_str()), 0);
     SystemFile file;
-    EXPECT_EQ(file.open("only-here.bin", SystemFile::OpenMode::read), 0);
-    moduleFolder = dir_.system("elsewhere");
-    EXPECT_EQ(file.open("only-here.bin", SystemFile::OpenMode::read), 1);
+    const int32_t opened = file.open("only-here.bin", SystemFile::OpenMode::read);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(opened, 0);
+    writeNative("only-here.bin", "1");
+    EXPECT_EQ(file.open(rel("only-here.bin"), SystemFile::OpenMode::read), 1);
 }
 
 }  // namespace
