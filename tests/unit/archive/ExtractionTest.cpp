@@ -132,6 +132,13 @@ std::string writeArchive(const TempDir& dir, const std::vector<SourceFile>& file
     return writeArchive(dir, files, writerOptionsFor(format));
 }
 
+// The archive's bytes, for a test that restores one archive in several ways: written once, then
+// placed in each case's own folder.
+std::vector<uint8_t> archiveBytes(const std::vector<SourceFile>& files, const FormatCase& format) {
+    const TempDir scratch;
+    return readBytes(writeArchive(scratch, files, format));
+}
+
 TEST(Extraction, RoundTripThroughTheWriter) {
     const std::vector<SourceFile> files = mixedFiles();
     for (const FormatCase& format : kFormats) {
@@ -579,12 +586,12 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
     signal(SIGPIPE, SIG_IGN);  // a reader that stops early closes the pipe under the feeding thread
     const std::vector<SourceFile> files = mixedFiles();
     for (const FormatCase& format : kFormats) {
+        const std::vector<uint8_t> bytes = archiveBytes(files, format);
         for (const bool leaveFirstOut : {false, true}) {
             for (uint32_t workers : {0u, 2u}) {
                 SCOPED_TRACE(std::string(format.label) + (leaveFirstOut ? ", first left out" : ", all") +
                              ", workers " + std::to_string(workers));
                 TempDir dir;
-                const std::vector<uint8_t> bytes = readBytes(writeArchive(dir, files, format));
                 int ends[2];
                 ASSERT_EQ(pipe(ends), 0);
                 std::thread feeder([&bytes, in = ends[1]] {
@@ -674,10 +681,12 @@ TEST(Extraction, TemporaryFilesOfAKilledRunAreTakenBack) {
 TEST(Extraction, AStopTakesTheFileBeingWrittenBackAndKeepsTheRest) {
     const std::vector<SourceFile> files = mixedFiles();  // the third, dir\sub\big.bin, takes 2 MiB
     for (const FormatCase& format : kFormats) {
+        const std::vector<uint8_t> bytes = archiveBytes(files, format);
         for (uint32_t workers : {0u, 2u}) {
             SCOPED_TRACE(std::string(format.label) + ", workers " + std::to_string(workers));
             TempDir dir;
-            const std::string archive = writeArchive(dir, files, format);
+            const std::string archive = dir.system("a.qza");
+            writeBytes(archive, bytes);
             ArchiveReader reader;
             prepareReader(reader, archive, dir.system("out"));
             reader.options.readAhead = workers != 0;
