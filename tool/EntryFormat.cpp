@@ -112,13 +112,6 @@ std::string jsonString(const std::string& utf8) {
     return quoted + "\"";
 }
 
-std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
-                      bool hasCrc, uint32_t crc) {
-    std::string text;
-    appendJsonEntry(&text, utf8Name, size, isoFileTime(fileTime), attributes, hasCrc, crc);
-    return text;
-}
-
 void appendJsonEntry(std::string* text, const std::string& utf8Name, uint64_t size, const std::string& isoTime,
                      uint32_t attributes, bool hasCrc, uint32_t crc) {
     char crcText[16];

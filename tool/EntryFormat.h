@@ -23,10 +23,8 @@ std::string formatFileTime(uint64_t fileTime, bool localTime);
 std::string isoFileTime(uint64_t fileTime);
 // The text as a JSON string, quotes included (UTF-8 kept; quote, backslash, control characters escaped).
 std::string jsonString(const std::string& utf8);
-// One entry of "qza list --json": {"name": ..., "size": ..., "time": ..., "attributes": ..., "crc": ...}.
-std::string jsonEntry(const std::string& utf8Name, uint64_t size, uint64_t fileTime, uint32_t attributes,
-                      bool hasCrc, uint32_t crc);
-// The same entry appended to *text, its time already formatted by isoFileTime (empty: none).
+// One entry of "qza list --json" appended to *text: {"name": ..., "size": ..., "time": ...,
+// "attributes": ..., "crc": ...}, its time already formatted by isoFileTime (empty: none).
 void appendJsonEntry(std::string* text, const std::string& utf8Name, uint64_t size, const std::string& isoTime,
                      uint32_t attributes, bool hasCrc, uint32_t crc);
 

@@ -69,10 +69,14 @@ TEST(EntryFormat, ListAndTotalLines) {
 TEST(EntryFormat, JsonEntry) {
     EXPECT_EQ(isoFileTime(kUnixEpochAsFileTime + 1700000000ull * kTicks + 1234567), "2023-11-14T22:13:20.1234567Z");
     EXPECT_EQ(jsonString("a\"b\\c\x01\n\xE3\x82\xBD"), "\"a\\\"b\\\\c\\u0001\\u000a\xE3\x82\xBD\"");
-    EXPECT_EQ(jsonEntry("d\\x", 7, kUnixEpochAsFileTime, 0x21, true, 0xCBF43926),
-              "{\"name\": \"d\\\\x\", \"size\": 7, \"time\": \"1970-01-01T00:00:00.0000000Z\", "
-              "\"attributes\": \"R..A\", \"crc\": \"cbf43926\"}");
-    EXPECT_NE(jsonEntry("x", 0, 0, 0, false, 0).find("\"crc\": null"), std::string::npos);
+    std::string text = "[";
+    appendJsonEntry(&text, "d\\x", 7, isoFileTime(kUnixEpochAsFileTime), 0x21, true, 0xCBF43926);
+    EXPECT_EQ(text, "[{\"name\": \"d\\\\x\", \"size\": 7, \"time\": \"1970-01-01T00:00:00.0000000Z\", "
+                    "\"attributes\": \"R..A\", \"crc\": \"cbf43926\"}");
+    text.clear();
+    appendJsonEntry(&text, "x", 0, std::string(), 0, false, 0);
+    EXPECT_NE(text.find("\"time\": null"), std::string::npos);
+    EXPECT_NE(text.find("\"crc\": null"), std::string::npos);
 }
 
 }  // namespace
