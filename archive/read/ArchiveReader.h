@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ArchiveFormat.h"
 #include "BlockAhead.h"
@@ -100,9 +99,9 @@ private:
     int32_t fail(ReaderFailure cause, std::string detail = std::string());
     int32_t failData(BlockError cause);
 
-    // Copies from the data area. Each returns 1, or 0 with failure set when the data stream is damaged; writeOutput
-    // throws ShortWrite on a short write, which unwinds to the run's end. A null output file drops
-    // the bytes (a skipped entry, or a test run).
+    // Copies from the data area. Each returns 1, or 0 with the failure set when the data stream is
+    // damaged; writeOutput throws ShortWrite on a short write, which unwinds to the run's end. A null
+    // output file drops the bytes (a skipped entry, or a test run).
     struct ShortWrite {};
     void writeOutput(SystemFile* output, const uint8_t* bytes, uint32_t count);
     int32_t copyStored(SystemFile* output, uint32_t size);

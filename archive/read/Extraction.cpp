@@ -1,4 +1,4 @@
-// Restoring the catalog_.entries of a loaded archive below the destination folder: the run with its events,
+// Restoring the entries of a loaded archive below the destination folder: the run with its events,
 // and the pumps that move bytes from the data area (deciphered, block-decoded) into the output files.
 #include <algorithm>
 #include <new>
@@ -520,7 +520,7 @@ int32_t ArchiveReader::copyBlocks(SystemFile* output, uint32_t size) {
             return failData(block.error);
         }
         // A record restoring nothing would never finish the entry; one restoring more than the
-        // entry has left would belong to two catalog_.entries, which this version never allows.
+        // entry has left would belong to two entries, which this version never allows.
         if (block.length == 0 || block.length > size) {
             outcome_.failedBlock = blocksHandedOut_;
             return failData(BlockError::corrupt);

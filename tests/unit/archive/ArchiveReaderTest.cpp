@@ -169,9 +169,9 @@ TEST(ArchiveReader, LoadCatalogOverHeaders) {
         if (c.result == 0) {
             EXPECT_TRUE(reader.catalog().names.empty());
             EXPECT_TRUE(reader.catalog().entries.empty());
-            EXPECT_EQ(reader.catalog().size(), 0);
+            EXPECT_EQ(reader.catalog().size(), 0u);
         } else if (c.failure == ok && c.crcError == 0) {
-            EXPECT_EQ(reader.catalog().size(), 3);
+            EXPECT_EQ(reader.catalog().size(), 3u);
             EXPECT_EQ(namesOf(reader), kNames);
             ASSERT_EQ(reader.catalog().entries.size(), 3u);
             EXPECT_EQ(reader.catalog().entries[2].size, 5000u);
@@ -234,7 +234,7 @@ TEST(ArchiveReader, EmptyArchiveAndSizeSumWrapping) {
     reader.setArchivePath(path);
     EXPECT_EQ(reader.loadCatalog(), 1);
     EXPECT_EQ(reader.catalog().headerLength, 24);
-    EXPECT_EQ(reader.catalog().size(), 0);
+    EXPECT_EQ(reader.catalog().size(), 0u);
     EXPECT_EQ(reader.catalog().formatVersion, 1);
 
     std::vector<ArchiveEntry> big(2);

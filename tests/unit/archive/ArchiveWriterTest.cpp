@@ -109,7 +109,7 @@ TEST(ArchiveWriter, PlantedLinksAndFilesAreNeverWrittenThrough) {
         ArchiveReader reader;
         prepareReader(reader, dir.system("a.qza"), dir.system("out"));
         EXPECT_EQ(reader.loadCatalog(), 1);
-        EXPECT_EQ(reader.catalog().size(), 1);
+        EXPECT_EQ(reader.catalog().size(), 1u);
     }
 }
 

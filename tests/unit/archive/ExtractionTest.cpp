@@ -607,7 +607,7 @@ TEST(Extraction, AnArchiveFromAStreamIsReadOnceInOrder) {
                     prepareReader(reader, std::string(), dir.system("out"));
                     reader.setArchiveStream(platform::FileHandle(ends[0]));
                     ASSERT_EQ(reader.loadCatalog(), 1);
-                    EXPECT_EQ(reader.catalog().size(), int32_t(files.size()));
+                    EXPECT_EQ(reader.catalog().size(), files.size());
                     reader.options.readAhead = workers != 0;
                     reader.options.workers = workers;
                     if (leaveFirstOut) {
