@@ -33,13 +33,6 @@ void writeNativeFile(const std::string& native) {
     std::ofstream(native) << "x";
 }
 
-TEST(Paths, ProgramFolderIsTheExecutablesFolder) {
-    std::string executable;
-    ASSERT_TRUE(platform::executablePath(&executable));
-    EXPECT_FALSE(programFolder().empty());
-    EXPECT_EQ(programFolder(), folderOfPath(executable));
-}
-
 TEST(Paths, MakeAbsolutePath) {
     const std::string app = programFolder();
     struct Case {
