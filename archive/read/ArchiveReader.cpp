@@ -71,9 +71,7 @@ void ArchiveReader::setArchiveStream(platform::FileHandle stream) {
 }
 
 int32_t ArchiveReader::openArchive() {
-    if (file) {
-        closeArchive();
-    }
+    closeArchive();
     file.reset(new (std::nothrow) SystemFile());
     if (!file) {
         return 0;
@@ -102,7 +100,7 @@ void ArchiveReader::closeArchive() {
 int32_t ArchiveReader::loadCatalog() {
     catalogLoaded_ = false;
     if (!openArchive()) {
-        catalog_ = Catalog();
+        // Opening closed whatever was open before, and its catalogue with it.
         outcome_ = ReadOutcome();
         outcome_.failure = ReaderFailure::openFailed;
         return 0;

@@ -69,6 +69,7 @@ public:
 private:
     int32_t openArchive();
     void closeArchive();
+    bool beginCall();
     ExtractionEvents& eventsOrDefaults() { return options.events != nullptr ? *options.events : noEvents_; }
 
     // Extraction, step by step (Extraction.cpp).

@@ -105,12 +105,23 @@ int32_t ArchiveReader::checkEntryNames() {
     return 1;
 }
 
-int32_t ArchiveReader::anyOutputExists() {
+// The catalogue loaded when it is not yet, and the outcome begun afresh for this call, keeping the
+// header questions of the load it rests on. False when the load fails.
+bool ArchiveReader::beginCall() {
     if (!catalogLoaded_ && !loadCatalog()) {
+        return false;
+    }
+    ReadOutcome fresh;
+    fresh.passwordDoubted = outcome_.passwordDoubted;
+    fresh.catalogCrcFailed = outcome_.catalogCrcFailed;
+    outcome_ = std::move(fresh);
+    return true;
+}
+
+int32_t ArchiveReader::anyOutputExists() {
+    if (!beginCall()) {
         return 0;
     }
-    outcome_.failure = ReaderFailure::none;
-    outcome_.detail.clear();
     if (!checkEntryNames()) {
         return 0;
     }
@@ -132,16 +143,9 @@ int32_t ArchiveReader::anyOutputExists() {
 }
 
 int32_t ArchiveReader::extractAll() {
-    if (!catalogLoaded_ && !loadCatalog()) {
+    if (!beginCall()) {
         return 0;
     }
-    outcome_.failure = ReaderFailure::none;
-    outcome_.detail.clear();
-    outcome_.blockError = BlockError::none;
-    outcome_.failedBlock = 0;
-    outcome_.systemError = 0;
-    outcome_.crcFailures = 0;
-    outcome_.ranAhead = false;
     if (!buffersReady_) {
         return fail(ReaderFailure::noBuffers);
     }
