@@ -69,10 +69,7 @@ std::vector<std::pair<HWND, ProgressWindow*>> windowMap;
 
 class ProgressWindow {
 public:
-    ProgressWindow()
-        : icon(LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon))),
-          smallIcon(LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon))),
-          cursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(kArrowCursor))) {}
+    ProgressWindow() = default;
 
     virtual ~ProgressWindow() {
         for (auto it = windowMap.begin(); it != windowMap.end();) {
@@ -125,6 +122,12 @@ public:
         height = clientHeight;
         instance = instanceHandle;
         const WideText wideTitle = shownWide(title);
+        // The stock icon and cursor are taken only here, for a window about to be shown: taking
+        // them sets up the desktop, which a quiet run or -h never needs (under Wine it
+        // starts a process of its own, tens of milliseconds).
+        if (icon == nullptr) icon = LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon));
+        if (smallIcon == nullptr) smallIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon));
+        if (cursor == nullptr) cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(kArrowCursor));
 
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof windowClass;
@@ -199,9 +202,9 @@ public:
     int32_t centred = 1;
     DWORD style = WS_SYSMENU;
     int32_t background = 0;  // 1 black, 2 white, otherwise no class brush
-    HICON icon;
-    HICON smallIcon;
-    HCURSOR cursor;
+    HICON icon = nullptr;  // the stock ones when left unset
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
     const wchar_t* menuName = nullptr;
     std::vector<std::pair<UINT, MessageHandler>> handlers;
 
