@@ -16,7 +16,7 @@ constexpr ModelEntry kModelStart = ModelEntry(kProbabilityOne / 2);  // 2048
 constexpr uint32_t kTopValue = 0x800000;                         // normalise while range <= this
 constexpr uint32_t kGammaLimit = 32;
 
-// Both outcomes computed and one selected: the bit is what a branch predictor cannot guess.
+// Both outcomes computed and one kept, as the decoder's decision does.
 inline void adapt(ModelEntry& entry, uint32_t bit, uint32_t shift) {
     const uint32_t towardZero = entry + ((kProbabilityOne - entry) >> shift);
     const uint32_t towardOne = entry - (uint32_t(entry) >> shift);

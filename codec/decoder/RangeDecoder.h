@@ -59,8 +59,11 @@ public:
     uint32_t decodeWithProbability(uint32_t q) {
         normalize();
         const uint32_t bound = (range_ >> rc::kProbabilityBits) * q;
-        // Selects rather than branches: the bits of a well-coded stream are what a branch predictor
-        // cannot guess, and a miss costs more than computing both outcomes.
+        // Both outcomes are computed and one is kept; the compiler is left to branch or select.
+        // Most decisions lean far to one side, so branches are mostly guessed right and let the
+        // next decision start early: forcing selects (with masks) put every decision's table load
+        // and multiply on one chain and made stage 1 twice as slow; reading both children's
+        // probabilities ahead of each bit made it a third slower.
         const uint32_t bit = low_ >= bound ? 1u : 0u;
         const uint32_t lowIfOne = low_ - bound;
         const uint32_t rangeIfOne = range_ - bound;
