@@ -22,7 +22,7 @@ BlockError checkArguments(uint32_t n, uint32_t primaryIndex) {
 // base[v] = number of source bytes below v. Four interleaved tables keep consecutive equal bytes
 // (long runs are the norm here) from waiting on each other's increments. (Distributing four quarters
 // of the source side by side, each with its own next slots, to do the same for the distribution
-// pass, gained nothing measurable: that pass is bound by its scattered writes.)
+// pass, gained nothing measurable here.)
 void countBases(const uint8_t* source, uint32_t n, uint32_t base[256]) {
     uint32_t counts[4][256] = {};
     uint32_t i = 0;
