@@ -123,8 +123,8 @@ public:
         instance = instanceHandle;
         const WideText wideTitle = shownWide(title);
         // The stock icon and cursor are taken only here, for a window about to be shown: taking
-        // them sets up the desktop, which a quiet run or -h never needs (under Wine it
-        // starts a process of its own, tens of milliseconds).
+        // them sets up the desktop, which a quiet run never needs (under Wine that starts a
+        // process of its own, tens of milliseconds).
         if (icon == nullptr) icon = LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon));
         if (smallIcon == nullptr) smallIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(kApplicationIcon));
         if (cursor == nullptr) cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(kArrowCursor));
