@@ -38,12 +38,12 @@ int32_t ArchiveReader::allocateBuffers() {
         if (positionTable) std::memset(positionTable.get(), 0, tableEntries * sizeof(uint32_t));
     }
     if (!symbolModels) symbolModels.reset(new (std::nothrow) SymbolModels());
-    if (!blockRecord || !blockOutput || !symbolBuffer || !transformBuffer || !successorVector ||
-        !positionTable || !symbolModels) {
-        return 0;
-    }
-    buffersReady_ = true;
-    return 1;
+    return buffersReady() ? 1 : 0;
+}
+
+bool ArchiveReader::buffersReady() const {
+    return blockRecord && blockOutput && symbolBuffer && transformBuffer && successorVector && positionTable &&
+           symbolModels;
 }
 
 void ArchiveReader::releaseBuffers() {
@@ -55,7 +55,6 @@ void ArchiveReader::releaseBuffers() {
     successorVector.reset();
     positionTable.reset();
     symbolModels.reset();
-    buffersReady_ = false;
 }
 
 void ArchiveReader::setArchivePath(std::string path) {

@@ -37,7 +37,7 @@ public:
 
     int32_t allocateBuffers();
     void releaseBuffers();
-    bool buffersReady() const { return buffersReady_; }
+    bool buffersReady() const;  // every work buffer allocated
     // A system path (UTF-8, '\' separators; see platform_fs.h).
     void setArchivePath(std::string path);
     const std::string& archivePath() const { return archivePath_; }
@@ -121,7 +121,6 @@ private:
     bool catalogLoaded_ = false;
     // The version the last head read said; a head of an unrecognised version leaves it as it was.
     int32_t formatVersion_ = 0;
-    bool buffersReady_ = false;
     ReadOutcome outcome_;
     platform::FileHandle stream_ = platform::kInvalidHandle;  // set, not yet opened
     bool streamed_ = false;                                   // the archive is read from a stream

@@ -146,7 +146,7 @@ int32_t ArchiveReader::extractAll() {
     if (!beginCall()) {
         return 0;
     }
-    if (!buffersReady_) {
+    if (!buffersReady()) {
         return fail(ReaderFailure::noBuffers);
     }
     // Every name is checked before the first folder or file is made.
